@@ -1,0 +1,45 @@
+# Top-level entry. `make` installs what is missing, builds everything and
+# runs the main job; `make test` builds and runs the whole test suite.
+#   make test SANITIZE=1   the same suite under AddressSanitizer + UBSan
+#   make test TSAN=1       under ThreadSanitizer
+#   make install PREFIX=/path/to/vst3/folder   (default: ~/.vst3)
+#   make bench             benchmarks
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= $(HOME)/.vst3
+
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-asan
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_SANITIZE=ON -DZELVAR_BUILD_BENCHMARKS=OFF
+else ifeq ($(TSAN),1)
+BUILD_DIR ?= build-tsan
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_TSAN=ON -DZELVAR_BUILD_BENCHMARKS=OFF
+else
+BUILD_DIR ?= build
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
+endif
+
+.PHONY: all deps configure build test install bench clean
+
+all: install
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake -DBUNDLE_DIR=$(CURDIR)/$(BUILD_DIR)/Zelvar.vst3 -DDEST=$(PREFIX) -P cmake/InstallBundle.cmake
+
+bench: build
+	@$(BUILD_DIR)/bench/zelvar_bench
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,153 @@
+// The effect base class. The shell sees an effect only through this class:
+// fields the effect sets to describe itself, virtual operations through
+// which audio, control changes, MIDI and host information arrive, and the
+// non-virtual control and joystick operations.
+#pragma once
+
+#include "framework/ControlList.h"
+#include "framework/EditorHook.h"
+
+#include <cstdint>
+
+class IMidiEventList;
+
+// Host-message types understood by handleHostMessage.
+enum HostMessageType : int32_t
+{
+    kHostMessageHostInfo = 2,  // payload: CHostInfo*
+    kHostMessageMidiEvents = 5, // midiEventList: the shell's event list
+};
+
+struct CHostInfo
+{
+    uint64_t samplePosition = 0;
+    double timeInSeconds = 0.0;
+    double tempo = 0.0;
+    float timeSigNumerator = 0.0f;
+    uint32_t timeSigDenominator = 0;
+    // Room for further host facts; always zero.
+    double reserved[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+struct CHostMessage
+{
+    int32_t messageType = 0;
+    int32_t reserved = 0;
+    void* payload = nullptr;
+    int32_t payloadSize = 0;
+    IMidiEventList* midiEventList = nullptr;
+};
+
+// What the shell hands to processSidechain.
+struct CSidechainInfo
+{
+    int32_t version = 1;
+    const float* frame = nullptr;      // per-frame mode: one auxiliary frame
+    const void* reserved = nullptr;
+    float** channelBuffers = nullptr;  // whole-block mode: the auxiliary channels
+    int32_t channelCount = 0;
+    bool hasData = false;
+};
+
+struct CJoystickMix
+{
+    double weightA = 0.0;
+    double weightB = 0.0;
+    double weightC = 0.0;
+    double weightD = 0.0;
+    double axisOutput1 = 0.0;
+    double axisOutput2 = 0.0;
+};
+
+struct CJoystickPosition
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class CPlugIn
+{
+public:
+    static constexpr int kPresetSlots = CControlDescriptor::kPresetSlots;
+
+    CPlugIn();
+    virtual ~CPlugIn();
+    CPlugIn(const CPlugIn&) = delete;
+    CPlugIn& operator=(const CPlugIn&) = delete;
+
+    // ---- virtual operations, in slot order ----
+    virtual bool prepareStream();
+    virtual bool processFrame(const float* input, float* output, int32_t numInputs, int32_t numOutputs);
+    virtual bool onControlChange(uint32_t controlId);
+    virtual bool postCreate();
+    virtual bool onJoystickMix(float weightA, float weightB, float weightC, float weightD,
+                               float axisOutput1, float axisOutput2);
+    virtual bool processInterleavedBlock(const float* input, float* output, int32_t numChannels,
+                                         int32_t numFrames);
+    virtual bool processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames);
+    virtual bool noteOn(uint8_t channel, uint8_t note, uint8_t velocity);
+    virtual bool noteOff(uint8_t channel, uint8_t note, uint8_t velocity, bool allNotesOff);
+    virtual bool modWheel(uint8_t channel, uint8_t value);
+    virtual bool pitchBend(uint8_t channel, int32_t value, float normalized);
+    virtual bool midiClock();
+    virtual bool midiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2);
+    virtual bool buildControlTable();
+    virtual bool handleHostMessage(int32_t messageType, const CHostMessage* message);
+    virtual bool collectLinkedChanges(uint32_t controlId, float plainValue, CLinkedChange*& list, bool flag);
+    virtual void freeLinkedChanges(CLinkedChange*& list);
+    // Code 3 answers a VSTGUI::CView* (or null); code 6 answers non-null when
+    // the effect built its own panel; every other answer is ignored.
+    virtual void* handleEditorMessage(CEditorMessage& message);
+    virtual bool processSidechain(const CSidechainInfo& sidechain);
+    virtual bool reservedOperation();
+
+    // ---- control values, addressed by list position through the index ----
+    void setControlNormalized(int32_t position, float value, bool applyNow);
+    void setControlPlain(int32_t position, float value);
+    float getControlValue(int32_t position) const;
+    void smoothControls();
+
+    // ---- vector joystick ----
+    void setJoystickX(float x, bool flag);
+    void setJoystickY(float y, bool flag);
+    CJoystickPosition getJoystick() const;
+    static CJoystickMix computeJoystickMix(float x, float y, bool flag);
+
+    // ---- control list ----
+    CControlList& controls() { return controlList; }
+    const CControlList& controls() const { return controlList; }
+    // Builds the control index from the list; the effect calls it once at
+    // the end of buildControlTable.
+    void buildControlIndex();
+    CControlDescriptor* controlAt(int32_t position) const;
+    const CHostInfo& hostInfo() const { return hostInformation; }
+
+    // ---- fields the effect sets to describe itself ----
+    bool outputOnly = false;
+    bool wantsAllMidi = false;
+    bool processWholeBuffers = false;
+    int32_t sampleRate = 44100;
+    const char* presetNames[kPresetSlots] = {};
+    const char* effectName = "Name Not Set.";
+    bool hasEditor = false;
+    int32_t editorKnobMode = 0;
+    int32_t enableSidechain = 0;
+    int32_t enableSampleAccurate = 0;
+    int32_t sampleAccurateGranularity = 0;
+    int32_t infiniteTail = 0;
+    float latencySamples = 0.0f;
+    float tailMs = 0.0f;
+    const char* buttonLabels[3] = {"B1", "B2", "B3"};
+    CControlDescriptor joystickX;
+    CControlDescriptor joystickY;
+
+protected:
+    CHostInfo hostInformation;
+    CControlDescriptor** controlIndex = nullptr;
+    int32_t controlCount = 0;
+    CControlList controlList;
+
+private:
+    void prepareSmoother(CControlDescriptor& descriptor);
+    void mixJoystick();
+};

@@ -1,0 +1,94 @@
+// The object a VST 3 host instantiates: component, audio processor and edit
+// controller in one. It owns the effect, publishes its controls as host
+// parameters and turns each host block into calls of the effect.
+#pragma once
+
+#include "framework/PlugIn.h"
+#include "plugin/MidiEventList.h"
+#include "sdk/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <memory>
+#include <vector>
+
+namespace Sock2VST3 {
+
+class Processor : public Steinberg::Vst::SingleComponentEffect, public Steinberg::Vst::IMidiMapping
+{
+public:
+    Processor();
+    ~Processor() override;
+
+    static Steinberg::FUnknown* createInstance(void* context);
+    static const Steinberg::FUID cid;
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // IComponent
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+
+    // IAudioProcessor
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+
+    // IEditController
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    OBJ_METHODS(Processor, SingleComponentEffect)
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** obj) override;
+    REFCOUNT_METHODS(SingleComponentEffect)
+
+    CPlugIn* getEffect() const { return effect; }
+    bool isBypassed() const { return bypass; }
+
+private:
+    void obtainEffect(bool readQueueSettings);
+    void createControlParameter(CControlDescriptor& descriptor, int32_t position);
+    void createFixedParameters();
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    void applyParameterChange(Steinberg::Vst::ParamID id, double value);
+    void sendHostInfo(CHostInfo* info);
+    void reportMeters(Steinberg::Vst::ProcessData& data, bool asZero);
+    void prepareEffect(double sampleRate);
+    void processFrames(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples,
+                       CHostInfo* info);
+    void processWholeBlock(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples);
+    bool auxInputActive(const Steinberg::Vst::ProcessData& data);
+
+    int32_t latency = 0;
+    CPlugIn* effect = nullptr;
+    bool bypass = false;
+    std::vector<int32_t> meterPositions;
+    bool auxInputEnabled = false;
+    int32_t granularity = 1;
+    bool sampleAccurate = false;
+    std::unique_ptr<CVSTMidiEventList> midiEvents;
+
+    // Silence handed to a generator effect in whole-block mode; sized at
+    // set-up so that processing never allocates.
+    std::vector<float> silence[2];
+};
+
+} // namespace Sock2VST3

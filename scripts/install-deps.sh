@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the tools need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  juce-modules-source-data   # the VST 3 SDK (pluginterfaces, base, public.sdk)
+  libgtest-dev libgmock-dev  # unit tests
+  libbenchmark-dev           # benchmarks
+  ardour                     # its VST 3 scanner checks that a real host loads the bundle
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# No recommends: juce-modules-source would pull in whole GUI toolkits and
+# ardour its full desktop stack; we need only the SDK sources and the scanner.
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
