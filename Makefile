@@ -1,5 +1,6 @@
 # Top-level entry. `make` installs what is missing, builds everything and
-# runs the main job; `make test` builds and runs the whole test suite.
+# runs the main job (the built-in guitar riff rendered through every preset
+# into out/); `make test` builds and runs the whole test suite.
 #   make test SANITIZE=1   the same suite under AddressSanitizer + UBSan
 #   make test TSAN=1       under ThreadSanitizer
 #   make install PREFIX=/path/to/vst3/folder   (default: ~/.vst3)
@@ -19,9 +20,12 @@ BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all deps configure build test install bench clean
+.PHONY: all deps configure build demo test install bench clean
 
-all: install
+all: demo
+
+demo: build
+	@$(BUILD_DIR)/tools/render/zelvar-render --demo out
 
 deps:
 	@bash scripts/install-deps.sh
@@ -40,6 +44,7 @@ install: build
 
 bench: build
 	@$(BUILD_DIR)/bench/zelvar_bench
+	@if [ -x $(BUILD_DIR)/bench/spectral_bench ]; then $(BUILD_DIR)/bench/spectral_bench; fi
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan out

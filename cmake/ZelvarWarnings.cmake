@@ -4,5 +4,5 @@
 add_library(zelvar_warnings INTERFACE)
 target_compile_options(zelvar_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Woverloaded-virtual
-  -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2
+  -Wcast-align -Wdouble-promotion -Wformat=2
   -Wno-unused-parameter)

@@ -8,6 +8,7 @@ packages=(
   juce-modules-source-data   # the VST 3 SDK (pluginterfaces, base, public.sdk)
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev           # benchmarks
+  libsndfile1-dev            # audio files for zelvar-render
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
 )
 

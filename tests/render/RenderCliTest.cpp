@@ -1,0 +1,238 @@
+// zelvar-render run as a user runs it, on small generated files, with the
+// pass-through bundle so that the expected output is known exactly.
+#include "tools/render/AudioFile.h"
+
+#include <sndfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace zelvar::render;
+
+namespace {
+
+struct RunResult
+{
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+class RenderCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("zelvar-render-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult run(const std::string& arguments, bool withPlugin = true)
+    {
+        const std::string command = std::string("'") + ZELVAR_RENDER_EXE + "' " +
+                                    (withPlugin ? std::string("--plugin '") + ZELVAR_PASSTHROUGH_BUNDLE + "' " : "") +
+                                    arguments + " 2>&1";
+        RunResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return result;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            result.output += buffer;
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    AudioData noise(int channels, size_t frames, int rate, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> dist(-0.9f, 0.9f);
+        AudioData data;
+        data.sampleRate = rate;
+        data.channels.assign(static_cast<size_t>(channels), std::vector<float>(frames));
+        for (auto& channel : data.channels)
+            for (auto& v : channel)
+                v = dist(rng);
+        return data;
+    }
+
+    std::string write(const std::string& name, const AudioData& data)
+    {
+        const std::string path = (dir / name).string();
+        std::string error;
+        EXPECT_TRUE(writeAudioFile(path, data, error)) << error;
+        return path;
+    }
+
+    AudioData read(const std::string& path)
+    {
+        AudioData data;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(path, 2, data, error)) << error;
+        return data;
+    }
+
+    std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+    fs::path dir;
+};
+
+TEST_F(RenderCliTest, PassThroughReturnsTheInputSampleForSample)
+{
+    struct Case
+    {
+        int channels;
+        int rate;
+        const char* block;
+    };
+    for (const Case& c : {Case{1, 44100, "512"}, Case{2, 48000, "100"}, Case{2, 96000, "1"}})
+    {
+        const AudioData in = noise(c.channels, 3001, c.rate, static_cast<unsigned>(c.rate));
+        const std::string input = write("in.wav", in);
+        const fs::path output = dir / "out.wav";
+        const RunResult r = run(std::string("--quiet --block ") + c.block + " " + q(input) + " " + q(output));
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(r.output.empty()) << r.output;
+        const AudioData out = read(output.string());
+        EXPECT_EQ(out.sampleRate, c.rate);
+        ASSERT_EQ(out.channelCount(), c.channels);
+        EXPECT_EQ(out.channels, in.channels) << c.channels << " channels at " << c.rate;
+    }
+}
+
+TEST_F(RenderCliTest, OutputFormatFollowsTheExtension)
+{
+    const AudioData in = noise(2, 2000, 48000, 5);
+    const std::string input = write("in.wav", in);
+    for (const char* name : {"out.flac", "out.aiff", "out.ogg"})
+    {
+        const RunResult r = run("--quiet " + q(input) + " " + q(dir / name));
+        ASSERT_EQ(r.status, 0) << name << ": " << r.output;
+        const AudioData out = read((dir / name).string());
+        EXPECT_EQ(out.frames(), in.frames()) << name;
+        EXPECT_EQ(out.channelCount(), 2) << name;
+    }
+    // FLAC at 24 bits keeps the signal to its quantisation step.
+    const AudioData flac = read((dir / "out.flac").string());
+    for (size_t i = 0; i < in.frames(); ++i)
+        ASSERT_NEAR(flac.channels[1][i], in.channels[1][i], 1.0 / 8388608.0);
+}
+
+TEST_F(RenderCliTest, SetChoosesValuesByTheirDisplayText)
+{
+    const AudioData in = noise(1, 1000, 48000, 6);
+    const std::string input = write("in.wav", in);
+    const RunResult r = run("--quiet --set Invert=ON --set \"Meter Hold=500\" " + q(input) + " " + q(dir / "out.wav"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const AudioData out = read((dir / "out.wav").string());
+    ASSERT_EQ(out.frames(), in.frames());
+    for (size_t i = 0; i < in.frames(); ++i)
+        ASSERT_EQ(out.channels[0][i], -in.channels[0][i]);
+}
+
+TEST_F(RenderCliTest, ReportsLevelsMetersAndSpeed)
+{
+    AudioData in;
+    in.sampleRate = 48000;
+    in.channels.assign(1, std::vector<float>(4800, 0.0f));
+    in.channels[0][100] = 0.5f;
+    const std::string input = write("in.wav", in);
+    const RunResult r = run(q(input) + " " + q(dir / "out.wav"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("input:  peak -6.0 dBFS"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("output: peak -6.0 dBFS"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("meter \"Peak Out\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("x real time"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("rendering: 100%"), std::string::npos) << r.output; // not a terminal: plain lines
+}
+
+TEST_F(RenderCliTest, ListsParameters)
+{
+    const RunResult r = run("--list-params");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("\"Invert\"  items: OFF, ON  default: OFF  current: OFF"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"Meter Hold\" [ms]  range: 20.0 .. 20000.0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"Peak Out\""), std::string::npos);
+    EXPECT_NE(r.output.find("(read-only)"), std::string::npos);
+}
+
+TEST_F(RenderCliTest, BadInputGetsOneLineAndNoOutputFile)
+{
+    const std::string good = write("good.wav", noise(1, 500, 48000, 7));
+    {
+        std::ofstream garbage(dir / "garbage.wav", std::ios::binary);
+        garbage << "RIFF\x10\x00\x00\x00WAVEjunkjunkjunk";
+    }
+    {
+        // A valid header whose data stops short of what it promises.
+        std::ifstream in(good, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream cut(dir / "truncated.wav", std::ios::binary);
+        cut.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    }
+    write("quad.wav", noise(4, 100, 48000, 8));
+    const std::string out = q(dir / "out.wav");
+
+    struct Case
+    {
+        std::string arguments;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {q(dir / "missing.wav") + " " + out, "no such file"},
+        {q(dir / "garbage.wav") + " " + out, "cannot read"},
+        {q(dir / "truncated.wav") + " " + out, "truncated"},
+        {q(dir / "quad.wav") + " " + out, "4 channels"},
+        {"--set Invrt=ON " + q(good) + " " + out, "closest: \"Invert\""},
+        {"--set Invert=SIDEWAYS " + q(good) + " " + out, "one of: OFF, ON"},
+        {"--preset Crunch " + q(good) + " " + out, "preset"},
+        {"--block 0 " + q(good) + " " + out, "--block"},
+        {q(good) + " " + q(dir / "no" / "such" / "folder" / "out.wav"), "does not exist"},
+        {q(good) + " " + q(dir / "out.mp3"), "unknown extension"},
+        {"--plugin " + q(dir) + " " + q(good) + " " + out, "cannot"},
+        {"--plugin " + q(good) + " " + q(good) + " " + out, "cannot"},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult r = run(c.arguments, c.arguments.rfind("--plugin", 0) != 0);
+        EXPECT_NE(r.status, 0) << c.arguments;
+        EXPECT_NE(r.output.find(c.expect), std::string::npos) << c.arguments << "\n" << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_FALSE(fs::exists(dir / "out.wav")) << c.arguments;
+    }
+    // Nothing half-written is left in the folder either.
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(RenderCliTest, DemoRendersTheBuiltInRiff)
+{
+    const RunResult r = run("--demo " + q(dir / "demo"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const AudioData out = read((dir / "demo" / "default.wav").string());
+    EXPECT_EQ(out.sampleRate, 48000);
+    EXPECT_GT(out.frames(), 48000u * 10);
+    EXPECT_NE(r.output.find("default"), std::string::npos);
+}
+
+TEST_F(RenderCliTest, HelpDocumentsEveryOption)
+{
+    const RunResult r = run("--help", false);
+    ASSERT_EQ(r.status, 0);
+    for (const char* option : {"--plugin", "--preset", "--set", "--state-in", "--state-out", "--block", "--list-params",
+                               "--list-presets", "--demo", "--quiet"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+} // namespace

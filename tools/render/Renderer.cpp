@@ -1,0 +1,338 @@
+#include "tools/render/Renderer.h"
+
+#include "host/ProcessBuffers.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace zelvar::render {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// A plug-in that claims an endless (or absurd) tail still gets a bounded one.
+constexpr double kMaxTailSeconds = 600.0;
+constexpr double kInfiniteTailSeconds = 10.0;
+
+size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+    {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+        {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string closestNames(const std::string& wanted, const std::vector<std::string>& names)
+{
+    std::vector<std::pair<size_t, std::string>> ranked;
+    for (const auto& name : names)
+        ranked.emplace_back(editDistance(wanted, name), name);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string list;
+    for (size_t i = 0; i < ranked.size() && i < 3; ++i)
+        list += (i ? ", \"" : "\"") + ranked[i].second + "\"";
+    return list.empty() ? "(none)" : list;
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool parseIndex(const std::string& text, int& index)
+{
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit))
+        return false;
+    index = std::stoi(text);
+    return true;
+}
+
+} // namespace
+
+Renderer::Renderer(const std::string& bundlePath)
+{
+    module_ = std::make_unique<host::Module>(bundlePath);
+    if (!module_->ok())
+    {
+        fail("cannot load the plug-in: " + module_->error());
+        return;
+    }
+    if (!module_->firstClassOfCategory(host::Module::kAudioModuleClass))
+    {
+        fail("'" + bundlePath + "' holds no audio effect class");
+        return;
+    }
+    instance_ = std::make_unique<host::PluginInstance>(*module_);
+    if (!instance_->ok())
+        fail("cannot create the plug-in in '" + bundlePath + "': " + instance_->error());
+}
+
+bool Renderer::fail(const std::string& message)
+{
+    error_ = message;
+    return false;
+}
+
+std::vector<std::string> Renderer::presetNames() const
+{
+    if (!instance_ || instance_->programListCount() < 1)
+        return {};
+    return instance_->programNames(0);
+}
+
+bool Renderer::selectPreset(const std::string& nameOrIndex)
+{
+    const std::vector<std::string> names = presetNames();
+    std::optional<host::ParameterDescription> programChange;
+    for (const auto& p : instance_->parameters())
+        if (p.flags & ParameterInfo::kIsProgramChange)
+            programChange = p;
+    if (names.empty() || !programChange)
+        return fail("the plug-in offers no presets");
+
+    int index = -1;
+    if (!parseIndex(nameOrIndex, index))
+    {
+        for (size_t i = 0; i < names.size() && index < 0; ++i)
+            if (names[i] == nameOrIndex)
+                index = static_cast<int>(i);
+        for (size_t i = 0; i < names.size() && index < 0; ++i)
+            if (equalIgnoringCase(names[i], nameOrIndex))
+                index = static_cast<int>(i);
+    }
+    if (index < 0 || index >= static_cast<int>(names.size()))
+        return fail("unknown preset \"" + nameOrIndex + "\"; closest: " + closestNames(nameOrIndex, names) +
+                    " (--list-presets lists them)");
+
+    const double value = names.size() > 1 ? static_cast<double>(index) / static_cast<double>(names.size() - 1) : 0.0;
+    if (instance_->setNormalized(programChange->id, value) != kResultOk)
+        return fail("the plug-in refused preset \"" + names[static_cast<size_t>(index)] + "\"");
+    pending_.emplace_back(programChange->id, value);
+    return true;
+}
+
+bool Renderer::setParameter(const std::string& assignment)
+{
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return fail("--set needs TITLE=VALUE, got \"" + assignment + "\"");
+    const std::string title = assignment.substr(0, eq);
+    const std::string text = assignment.substr(eq + 1);
+
+    const auto parameters = instance_->parameters();
+    std::optional<host::ParameterDescription> found;
+    for (const auto& p : parameters)
+        if (p.title == title)
+            found = p;
+    if (!found)
+        for (const auto& p : parameters)
+            if (equalIgnoringCase(p.title, title))
+                found = p;
+    if (!found)
+    {
+        std::vector<std::string> titles;
+        for (const auto& p : parameters)
+            titles.push_back(p.title);
+        return fail("unknown parameter \"" + title + "\"; closest: " + closestNames(title, titles) +
+                    " (--list-params lists them)");
+    }
+    if (found->flags & ParameterInfo::kIsReadOnly)
+        return fail("parameter \"" + found->title + "\" is read-only");
+    const std::optional<double> value = instance_->stringToValue(found->id, text);
+    if (!value)
+    {
+        std::string hint;
+        if (found->flags & ParameterInfo::kIsList)
+        {
+            for (int32 i = 0; i <= found->stepCount; ++i)
+                hint += (i ? ", " : "") + instance_->valueToString(found->id, found->stepCount ? double(i) / found->stepCount : 0.0)
+                                              .value_or("?");
+            hint = " (one of: " + hint + ")";
+        }
+        return fail("\"" + found->title + "\" cannot take the value \"" + text + "\"" + hint);
+    }
+    instance_->setNormalized(found->id, *value);
+    pending_.emplace_back(found->id, *value);
+    return true;
+}
+
+bool Renderer::loadState(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("cannot read state file '" + path + "'");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (instance_->setState(bytes) != kResultOk)
+        return fail("the plug-in refused the state in '" + path + "'");
+    return true;
+}
+
+bool Renderer::saveState(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (instance_->getState(bytes) != kResultOk)
+        return fail("the plug-in cannot save its state");
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path temporary = target.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return fail("cannot write state file '" + path + "'");
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return fail("cannot write state file '" + path + "'");
+    }
+    std::error_code ec;
+    fs::rename(temporary, target, ec);
+    if (ec)
+    {
+        fs::remove(temporary, ec);
+        return fail("cannot write state file '" + path + "'");
+    }
+    return true;
+}
+
+std::string Renderer::describeParameters() const
+{
+    std::ostringstream out;
+    for (const auto& p : instance_->parameters())
+    {
+        auto text = [&](double v) { return instance_->valueToString(p.id, v).value_or("?"); };
+        out << p.id << " (0x" << std::hex << p.id << std::dec << ")  \"" << p.title << "\"";
+        if (!p.units.empty())
+            out << " [" << p.units << "]";
+        if (p.flags & ParameterInfo::kIsList)
+        {
+            out << "  items:";
+            for (int32 i = 0; i <= p.stepCount; ++i)
+                out << (i ? ", " : " ") << text(p.stepCount ? double(i) / p.stepCount : 0.0);
+        }
+        else
+            out << "  range: " << text(0.0) << " .. " << text(1.0);
+        out << "  default: " << text(p.defaultNormalized) << "  current: " << text(instance_->normalized(p.id));
+        if (p.flags & ParameterInfo::kIsReadOnly)
+            out << "  (read-only)";
+        out << "\n";
+    }
+    return out.str();
+}
+
+bool Renderer::render(const AudioData& input, int blockSize, AudioData& output, RenderReport& report,
+                      const std::function<void(double)>& progress)
+{
+    const int channels = input.channelCount();
+    if (channels < 1 || channels > 2)
+        return fail("only mono and stereo input can be rendered");
+    if (blockSize < 1)
+        return fail("the block size must be at least 1");
+
+    // Mono runs as mono where the plug-in allows it, otherwise as stereo
+    // with the one channel fed to both sides and the left one kept.
+    int processChannels = channels;
+    const SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
+    if (instance_->setBusArrangements(channels == 1 ? mono : stereo, channels == 1 ? mono : stereo) != kResultOk)
+    {
+        if (channels == 1 && instance_->setBusArrangements(stereo, stereo) == kResultOk)
+            processChannels = 2;
+        else if (channels == 2)
+            return fail("the plug-in does not process stereo");
+    }
+    if (instance_->setupProcessing(input.sampleRate, blockSize) != kResultOk)
+        return fail("the plug-in refused " + std::to_string(input.sampleRate) + " Hz with blocks of " +
+                    std::to_string(blockSize));
+    if (instance_->activate() != kResultOk)
+        return fail("the plug-in could not be activated");
+
+    const uint32 tail = instance_->processor()->getTailSamples();
+    const double maxTail = (tail == kInfiniteTail ? kInfiniteTailSeconds : kMaxTailSeconds) * input.sampleRate;
+    report.inputFrames = input.frames();
+    report.tailFrames = static_cast<size_t>(std::min<double>(tail, maxTail));
+    const size_t total = report.inputFrames + report.tailFrames;
+
+    const auto parameters = instance_->parameters();
+    std::vector<host::ParameterDescription> meters;
+    for (const auto& p : parameters)
+        if (p.flags & ParameterInfo::kIsReadOnly)
+            meters.push_back(p);
+    std::vector<double> meterValues(meters.size(), 0.0);
+
+    host::ProcessConfig config;
+    config.inputChannels = processChannels;
+    config.outputChannels = processChannels;
+    config.maxBlock = blockSize;
+    config.sampleRate = input.sampleRate;
+    config.maxParameterChanges = static_cast<int32>(std::max<size_t>(64, parameters.size() + pending_.size()));
+    host::ProcessBuffers buffers(config);
+    for (const auto& [id, value] : pending_)
+        buffers.inputChanges().add(id, 0, value);
+
+    output.sampleRate = input.sampleRate;
+    output.channels.assign(static_cast<size_t>(channels), std::vector<float>(total, 0.0f));
+
+    const auto started = std::chrono::steady_clock::now();
+    for (size_t done = 0; done < total;)
+    {
+        const auto n = static_cast<int32>(std::min<size_t>(static_cast<size_t>(blockSize), total - done));
+        for (int c = 0; c < processChannels; ++c)
+        {
+            const auto& source = input.channels[static_cast<size_t>(std::min(c, channels - 1))];
+            float* in = buffers.input(c);
+            for (int32 i = 0; i < n; ++i)
+                in[i] = done + static_cast<size_t>(i) < source.size() ? source[done + static_cast<size_t>(i)] : 0.0f;
+        }
+        if (buffers.process(instance_->processor(), n) != kResultOk)
+        {
+            instance_->deactivate();
+            return fail("the plug-in failed to process a block");
+        }
+        for (int c = 0; c < channels; ++c)
+            std::copy(buffers.output(c), buffers.output(c) + n, output.channels[static_cast<size_t>(c)].begin() +
+                                                                     static_cast<std::ptrdiff_t>(done));
+        for (size_t m = 0; m < meters.size(); ++m)
+            if (auto* queue = buffers.outputChanges().find(meters[m].id))
+                queue->lastValue(meterValues[m]);
+        done += static_cast<size_t>(n);
+        if (progress)
+            progress(static_cast<double>(done) / static_cast<double>(std::max<size_t>(total, 1)));
+    }
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    instance_->deactivate();
+    pending_.clear();
+
+    for (size_t m = 0; m < meters.size(); ++m)
+        report.meters.push_back(
+            {meters[m].title, meterValues[m], instance_->valueToString(meters[m].id, meterValues[m]).value_or("")});
+    if (total == 0 && progress)
+        progress(1.0);
+    return true;
+}
+
+} // namespace zelvar::render

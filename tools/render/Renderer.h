@@ -1,0 +1,69 @@
+// Offline rendering of audio through one VST 3 plug-in: set-up, preset and
+// parameter choices, block processing with the plug-in's tail, meters and
+// levels for the report.
+#pragma once
+
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "tools/render/AudioFile.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvar::render {
+
+struct MeterReading
+{
+    std::string title;
+    double value = 0.0; // normalized, the last value the plug-in reported
+    std::string text;   // the plug-in's own display text for it
+};
+
+struct RenderReport
+{
+    size_t inputFrames = 0;
+    size_t tailFrames = 0;
+    double seconds = 0.0; // wall-clock processing time
+    std::vector<MeterReading> meters;
+};
+
+class Renderer
+{
+public:
+    // Loads the bundle and creates its first audio effect; check ok().
+    explicit Renderer(const std::string& bundlePath);
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    host::PluginInstance* instance() { return instance_.get(); }
+
+    std::vector<std::string> presetNames() const;
+    // By exact name, or by index when the text is a number. On failure the
+    // error lists the closest names.
+    bool selectPreset(const std::string& nameOrIndex);
+    // TITLE=VALUE with VALUE in the parameter's display text.
+    bool setParameter(const std::string& assignment);
+    bool loadState(const std::string& path);
+    bool saveState(const std::string& path);
+
+    std::string describeParameters() const;
+
+    // Processes `input` (mono or stereo) at its own rate, followed by the
+    // plug-in's tail of silence. `progress` gets the fraction done.
+    bool render(const AudioData& input, int blockSize, AudioData& output, RenderReport& report,
+                const std::function<void(double)>& progress = {});
+
+private:
+    bool fail(const std::string& message);
+
+    std::string error_;
+    std::unique_ptr<host::Module> module_;
+    std::unique_ptr<host::PluginInstance> instance_;
+    // Values chosen before rendering, sent to the processor in its first block.
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> pending_;
+};
+
+} // namespace zelvar::render
