@@ -3,6 +3,8 @@
 
 #include "pluginterfaces/vst/vsttypes.h"
 
+#include <cstdint>
+
 namespace Sock2VST3 {
 
 enum FixedParameterId : Steinberg::Vst::ParamID

@@ -30,6 +30,9 @@ public:
 
     // IComponent
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    // One stream: the control values in list order, bypass and joystick.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
 
     // IAudioProcessor
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
@@ -43,6 +46,7 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
     // IEditController
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
@@ -76,6 +80,11 @@ private:
                        CHostInfo* info);
     void processWholeBlock(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples);
     bool auxInputActive(const Steinberg::Vst::ProcessData& data);
+    // Lets the effect move controls that follow the ones just restored.
+    void applyLinkedChanges();
+    // Sets a parameter from a plain value without any of the side effects of
+    // a host edit (no program change, no editor message).
+    void setParameterFromPlain(Steinberg::Vst::ParamID id, double plain);
 
     int32_t latency = 0;
     CPlugIn* effect = nullptr;

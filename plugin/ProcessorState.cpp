@@ -1,0 +1,251 @@
+// Saving and restoring the processor: one little-endian stream holding the
+// version, every control's value in list order (by data type; meters add
+// nothing), the bypass flag and the joystick position. The same bytes
+// restore the effect (setState) and the host parameters (setComponentState).
+#include "plugin/ParameterIds.h"
+#include "plugin/Processor.h"
+
+#include "base/source/fstreamer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Sock2VST3 {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr uint64 kStateVersion = 1;
+
+// One stored control value, read by the descriptor's data type. Returns
+// false when the stream ends; `present` is false for types that store
+// nothing.
+bool readValue(IBStreamer& in, int32_t dataType, double& value, bool& present)
+{
+    present = true;
+    switch (dataType)
+    {
+        case kDataInt:
+        {
+            int32 v = 0;
+            if (!in.readInt32(v))
+                return false;
+            value = v;
+            return true;
+        }
+        case kDataFloat:
+        {
+            float v = 0.0f;
+            if (!in.readFloat(v))
+                return false;
+            value = static_cast<double>(v);
+            return true;
+        }
+        case kDataDouble:
+            return in.readDouble(value);
+        case kDataEnum:
+        {
+            uint32 v = 0;
+            if (!in.readInt32u(v))
+                return false;
+            value = v;
+            return true;
+        }
+        default:
+            present = false;
+            return true;
+    }
+}
+
+// Stored values come from files and hosts we do not control: a value
+// outside the control's range is pinned to it, so that no restore can put a
+// control (or an enumeration index) where the effect never expects it.
+double clampToRange(const CControlDescriptor& d, double value)
+{
+    const double lo = std::min(d.minValue, d.maxValue);
+    const double hi = std::max(d.minValue, d.maxValue);
+    return std::clamp(value, lo, hi);
+}
+
+float clampAxis(float v)
+{
+    return std::clamp(v, -1.0f, 1.0f);
+}
+
+} // namespace
+
+tresult PLUGIN_API Processor::getState(IBStream* state)
+{
+    if (!state)
+        return kInvalidArgument;
+    IBStreamer out(state, kLittleEndian);
+    if (!out.writeInt64u(kStateVersion))
+        return kResultFalse;
+    if (effect)
+    {
+        int32_t position = 0;
+        for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+        {
+            const float value = effect->getControlValue(position);
+            bool written = true;
+            switch (entry->descriptor.dataType)
+            {
+                case kDataInt: written = out.writeInt32(static_cast<int32>(value)); break;
+                case kDataFloat: written = out.writeFloat(value); break;
+                case kDataDouble: written = out.writeDouble(static_cast<double>(value)); break;
+                case kDataEnum:
+                    written = out.writeInt32u(static_cast<uint32>(static_cast<int64>(value)));
+                    break;
+                default: break;
+            }
+            if (!written)
+                return kResultFalse;
+        }
+    }
+    if (!out.writeInt16(bypass ? 1 : 0))
+        return kResultFalse;
+    const CJoystickPosition joystick = effect ? effect->getJoystick() : CJoystickPosition{};
+    if (!out.writeFloat(joystick.x) || !out.writeFloat(joystick.y))
+        return kResultFalse;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::setState(IBStream* state)
+{
+    if (!state || !effect)
+        return kResultFalse;
+    IBStreamer in(state, kLittleEndian);
+    uint64 version = 0;
+    if (!in.readInt64u(version))
+        return kResultFalse;
+
+    int32_t position = 0;
+    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+    {
+        double value = 0.0;
+        bool present = false;
+        if (!readValue(in, entry->descriptor.dataType, value, present))
+            return kResultFalse;
+        if (!present)
+            continue;
+        // A NaN is not a value at all: the stream is damaged from here on.
+        if (std::isnan(value))
+            return kResultFalse;
+        effect->setControlPlain(position, static_cast<float>(clampToRange(entry->descriptor, value)));
+    }
+
+    int16 storedBypass = 0;
+    if (!in.readInt16(storedBypass))
+        return kResultFalse;
+    bypass = storedBypass != 0;
+
+    if (version != 0)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!in.readFloat(x))
+            return kResultFalse;
+        if (std::isnan(x))
+            return kResultFalse;
+        effect->setJoystickX(clampAxis(x), true);
+        if (!in.readFloat(y))
+            return kResultFalse;
+        if (std::isnan(y))
+            return kResultFalse;
+        effect->setJoystickY(clampAxis(y), true);
+    }
+    return kResultOk;
+}
+
+void Processor::setParameterFromPlain(ParamID id, double plain)
+{
+    Parameter* parameter = getParameterObject(id);
+    if (!parameter)
+        return;
+    const double normalized = parameter->toNormalized(plain);
+    if (std::isnan(normalized))
+        return;
+    SingleComponentEffect::setParamNormalized(id, std::clamp(normalized, 0.0, 1.0));
+}
+
+tresult PLUGIN_API Processor::setComponentState(IBStream* state)
+{
+    if (!state || !effect)
+        return kResultFalse;
+    IBStreamer in(state, kLittleEndian);
+    uint64 version = 0;
+    if (!in.readInt64u(version))
+        return kResultFalse;
+
+    int32_t position = 0;
+    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+    {
+        double value = 0.0;
+        bool present = false;
+        if (!readValue(in, entry->descriptor.dataType, value, present))
+            return kResultFalse;
+        if (!present)
+            continue;
+        if (std::isnan(value))
+            return kResultFalse;
+        setParameterFromPlain(static_cast<ParamID>(position), clampToRange(entry->descriptor, value));
+    }
+
+    int16 storedBypass = 0;
+    if (!in.readInt16(storedBypass))
+        return kResultFalse;
+    setParameterFromPlain(kBypassId, storedBypass != 0 ? 1.0 : 0.0);
+
+    if (version != 0)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (!in.readFloat(x) || std::isnan(x))
+            return kResultFalse;
+        setParameterFromPlain(kJoystickXId, static_cast<double>(clampAxis(x)) * 0.5 + 0.5);
+        if (!in.readFloat(y) || std::isnan(y))
+            return kResultFalse;
+        setParameterFromPlain(kJoystickYId, static_cast<double>(clampAxis(y)) * 0.5 + 0.5);
+    }
+
+    applyLinkedChanges();
+    return kResultOk;
+}
+
+void Processor::applyLinkedChanges()
+{
+    if (!effect)
+        return;
+    int32_t position = 0;
+    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+    {
+        const auto id = static_cast<ParamID>(position);
+        Parameter* parameter = getParameterObject(id);
+        if (!parameter)
+            continue;
+        const double plain = parameter->toPlain(parameter->getNormalized());
+        CLinkedChange* changes = nullptr;
+        if (!effect->collectLinkedChanges(entry->descriptor.controlId, static_cast<float>(plain), changes, true))
+            continue;
+        for (CLinkedChange* node = changes; node; node = node->next)
+        {
+            const int32_t target = findControlPosition(effect->controls(), node->controlId);
+            if (target < 0)
+                continue;
+            Parameter* linked = getParameterObject(static_cast<ParamID>(target));
+            if (!linked)
+                continue;
+            const double normalized = linked->toNormalized(static_cast<double>(node->value));
+            if (std::isnan(normalized))
+                continue;
+            setParamNormalized(static_cast<ParamID>(target), normalized);
+            if (componentHandler)
+                componentHandler->performEdit(static_cast<ParamID>(target), getParamNormalized(static_cast<ParamID>(target)));
+        }
+        effect->freeLinkedChanges(changes);
+    }
+}
+
+} // namespace Sock2VST3
