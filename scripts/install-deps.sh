@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev           # benchmarks
   libsndfile1-dev            # audio files for zelvar-render
+  libcairo2-dev              # plot-tonestacks (docs/tone-stacks.png)
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
 )
 

@@ -1,0 +1,142 @@
+// The spectral filters' cost. Streaming: ns per sample of processSample +
+// getOutput for one amplifier filter (N 2048, B 64) and one cabinet-sized
+// engine (N 1024, B 32), next to a direct 1024-tap FIR measured in the same
+// run. Design: one designToneStack per model and one designGainNetwork per
+// type, each a full redesign as a knob automation triggers it.
+#include "spectral/FFTFilter.h"
+#include "spectral/StreamingConvolver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+constexpr size_t kBlock = 4096;
+
+std::vector<double> randomValues(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-0.5, 0.5);
+    std::vector<double> v(n);
+    for (double& value : v)
+        value = dist(rng);
+    return v;
+}
+
+template <typename Stream>
+void streamBlock(Stream& stream, const std::vector<double>& input, benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double x : input)
+        {
+            stream.processSample(x);
+            sum += stream.getOutput();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    const double samples = static_cast<double>(state.iterations()) * static_cast<double>(input.size());
+    state.SetItemsProcessed(static_cast<int64_t>(samples));
+    // Seconds per sample, printed with an SI prefix (e.g. "250n").
+    state.counters["per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FilterStream_N2048_B64(benchmark::State& state)
+{
+    CFFTFilter filter(CFFTFilter::Kind::ToneStack, kRate, 0, 2048, 2048, 64, 0, 0.5, 0.5, 0.5);
+    filter.setDecay(0.0, kRate);
+    filter.setOutputGain(1.0);
+    const std::vector<double> input = randomValues(kBlock, 1u);
+    streamBlock(filter, input, state);
+}
+BENCHMARK(BM_FilterStream_N2048_B64);
+
+void BM_CabinetEngineStream_N1024_B32(benchmark::State& state)
+{
+    CStreamingConvolver engine(1024, 1024, 32, 0, 0);
+    const std::vector<double> h = randomValues(1024, 2u);
+    std::copy(h.begin(), h.end(), engine.workingImpulse());
+    const std::vector<double> input = randomValues(kBlock, 3u);
+    streamBlock(engine, input, state);
+}
+BENCHMARK(BM_CabinetEngineStream_N1024_B32);
+
+// Baseline: y[t] = sum of 1024 taps times the last 1024 inputs, the history
+// kept twice over so that every dot product reads one contiguous run.
+class CDirectFir
+{
+public:
+    explicit CDirectFir(std::vector<double> taps)
+        : m_taps(std::move(taps)), m_history(2 * m_taps.size(), 0.0), m_write(0), m_output(0.0)
+    {
+    }
+    void processSample(double x)
+    {
+        const size_t n = m_taps.size();
+        m_history[m_write] = x;
+        m_history[m_write + n] = x;
+        // history[write + n - j] is the input j samples ago.
+        const double* recent = &m_history[m_write + n];
+        double sum = 0.0;
+        for (size_t j = 0; j < n; ++j)
+            sum += m_taps[j] * *(recent - j);
+        m_output = sum;
+        m_write = (m_write + 1 == n) ? 0 : m_write + 1;
+    }
+    double getOutput() const { return m_output; }
+
+private:
+    std::vector<double> m_taps;
+    std::vector<double> m_history;
+    size_t m_write;
+    double m_output;
+};
+
+void BM_DirectFir1024(benchmark::State& state)
+{
+    CDirectFir fir(randomValues(1024, 4u));
+    const std::vector<double> input = randomValues(kBlock, 5u);
+    streamBlock(fir, input, state);
+}
+BENCHMARK(BM_DirectFir1024);
+
+void BM_DesignToneStack(benchmark::State& state)
+{
+    const uint32_t model = static_cast<uint32_t>(state.range(0));
+    CFFTFilter filter(CFFTFilter::Kind::ToneStack, kRate, 0, 2048, 2048, 64, 0, 0.5, 0.5, 0.5);
+    filter.setDecay(0.0, kRate);
+    double knob = 0.3;
+    for (auto _ : state)
+    {
+        filter.designToneStack(model, 0, knob, 0.5, 0.7, 1.0, kRate);
+        knob = knob > 0.9 ? 0.1 : knob + 0.01;
+        benchmark::DoNotOptimize(filter.workingImpulse()[5]);
+    }
+}
+BENCHMARK(BM_DesignToneStack)->DenseRange(0, 14)->Unit(benchmark::kMicrosecond);
+
+void BM_DesignGainNetwork(benchmark::State& state)
+{
+    const uint32_t type = static_cast<uint32_t>(state.range(0));
+    CFFTFilter filter(CFFTFilter::Kind::GainNetwork, kRate, 0, 2048, 2048, 64, 0);
+    filter.setDecay(0.0, kRate);
+    double knob = 0.3;
+    for (auto _ : state)
+    {
+        filter.designGainNetwork(type, 0, knob, kRate);
+        knob = knob > 0.9 ? 0.1 : knob + 0.01;
+        benchmark::DoNotOptimize(filter.workingImpulse()[5]);
+    }
+}
+BENCHMARK(BM_DesignGainNetwork)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
