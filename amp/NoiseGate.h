@@ -1,0 +1,45 @@
+// A per-sample noise gate. Each sample's magnitude alone decides the target
+// gain (1 above the threshold, 0 at or below it); the gain glides toward the
+// target with one-pole smoothing, slowly when closing (attack) and faster
+// when opening (release). There is deliberately no envelope follower, hold
+// or hysteresis: inside a loud note the gain dips only around zero
+// crossings and recovers at once.
+#pragma once
+
+class CNoiseGate
+{
+public:
+    // Starts open (target and current gain 1). Until setCoefficients runs,
+    // the coefficients and the threshold are 0: the gain jumps straight to
+    // its target and any non-zero sample opens the gate.
+    CNoiseGate() = default;
+
+    // closing = 0.01 ^ (1000 / (attackMs * sampleRate)),
+    // opening = 0.01 ^ (1000 / (releaseMs * sampleRate)),
+    // threshold = 10 ^ (thresholdDb / 20): the gain covers 99 % of the way to
+    // a new target in attackMs when closing and releaseMs when opening.
+    // The gains are left as they are, so the gate does not click on a
+    // re-prepare. A time or sample rate that is zero, negative or not finite
+    // would give a NaN or infinite coefficient that poisons the gain for
+    // good; the affected coefficient then keeps its previous value. A NaN
+    // threshold likewise keeps the previous threshold.
+    void setCoefficients(double attackMs, double releaseMs, double sampleRate, double thresholdDb);
+
+    // Returns x times the updated gain; the result is also the last output.
+    double process(double x);
+
+    double lastOutput() const { return m_lastOutput; }
+    double closingCoefficient() const { return m_closing; }
+    double openingCoefficient() const { return m_opening; }
+    double threshold() const { return m_threshold; }
+    double targetGain() const { return m_targetGain; }
+    double gain() const { return m_gain; }
+
+private:
+    double m_closing = 0.0;
+    double m_opening = 0.0;
+    double m_threshold = 0.0;
+    double m_targetGain = 1.0;
+    double m_gain = 1.0;
+    double m_lastOutput = 0.0;
+};
