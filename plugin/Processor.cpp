@@ -167,6 +167,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
     }
 
     createFixedParameters();
+    createUnitsAndPresets();
     return result;
 }
 
@@ -349,6 +350,11 @@ tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
         message.parameterId = static_cast<int32_t>(tag);
         message.parameterValue = value;
         effect->handleEditorMessage(message);
+    }
+    if (result == kResultTrue && effect && tag == kProgramChangeId)
+    {
+        if (Parameter* programs = getParameterObject(kProgramChangeId))
+            loadProgram(static_cast<int32_t>(programs->toPlain(value)));
     }
     return result;
 }

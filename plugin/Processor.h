@@ -55,6 +55,28 @@ public:
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
                                                         Steinberg::Vst::ParamValue& valueNormalized) override;
 
+    // IUnitInfo: the program list is answered from the program-change
+    // parameter; there are no program-list objects.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::CString attributeId,
+                                                 Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex, Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                                     Steinberg::IBStream* data) override;
+
     // IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
@@ -82,6 +104,13 @@ private:
     bool auxInputActive(const Steinberg::Vst::ProcessData& data);
     // Lets the effect move controls that follow the ones just restored.
     void applyLinkedChanges();
+    // Units, and the program list with its program-change parameter when the
+    // effect names at least one preset.
+    void createUnitsAndPresets();
+    // Loads the preset behind program `program` into the effect and the
+    // host parameters.
+    void loadProgram(int32_t program);
+    void notifyEditor(Steinberg::Vst::ParamID id, double value);
     // Sets a parameter from a plain value without any of the side effects of
     // a host edit (no program change, no editor message).
     void setParameterFromPlain(Steinberg::Vst::ParamID id, double plain);
@@ -94,6 +123,8 @@ private:
     int32_t granularity = 1;
     bool sampleAccurate = false;
     std::unique_ptr<CVSTMidiEventList> midiEvents;
+    // Program k of the list is the k-th named preset slot.
+    std::vector<int32_t> programSlots;
 
     // Silence handed to a generator effect in whole-block mode; sized at
     // set-up so that processing never allocates.

@@ -3,6 +3,7 @@
 #include "plugin/EffectFactory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 ProbeConfig ProbeEffect::config;
@@ -93,6 +94,17 @@ ProbeEffect::ProbeEffect()
     d.meterVar = &auxMeter;
     controls().append(d);
     buildControlIndex();
+    for (int slot = 0; slot < kPresetSlots; ++slot)
+    {
+        presetNames[slot] = config.presetNames[slot];
+        const double k = slot;
+        const double values[] = {0.1 * k, static_cast<double>(slot % 3), k, -1.0 + 0.2 * k,
+                                  0.005 * std::pow(2.0, std::min(k, 7.0)), 20.0 * std::pow(2.0, std::min(k, 9.0))};
+        for (int32_t position = 0; position < 6; ++position)
+            controlAt(position)->presetValues[slot] = values[position];
+    }
+    joystickX.presetValues[3] = 1.0;
+    joystickY.presetValues[3] = 0.0;
 }
 
 ProbeEffect::~ProbeEffect()

@@ -18,6 +18,10 @@ struct ProbeConfig
     float tailMs = 0.0f;
     float latencySamples = 0.0f;
     const char* buttonLabels[3] = {"B1", "B2", "B3"};
+    // Preset slot names; slot k stores Gain 0.1 k, Mode k % 3, Steps k,
+    // Fine -1 + 0.2 k, Freq 0.005 * 2^k, Level 20 * 2^k, and in slot 3 the
+    // joystick corner a = 1, b = 0.
+    const char* presetNames[16] = {};
 };
 
 // What the probe saw, in order. Each call is one text line, for example
