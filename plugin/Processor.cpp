@@ -135,6 +135,10 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
         effect->handleHostMessage(kHostMessageMidiEvents, &message);
 
         meterPositions.clear();
+        updateQueues.clear();
+        if (sampleAccurate)
+            for (int32_t i = 0; i < effect->controls().count(); ++i)
+                updateQueues.push_back(std::make_unique<CVSTParamUpdateQueue>(&granularity));
         int32_t position = 0;
         for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
         {
@@ -253,6 +257,10 @@ void Processor::createFixedParameters()
 tresult PLUGIN_API Processor::terminate()
 {
     meterPositions.clear();
+    if (effect)
+        for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next)
+            entry->descriptor.updateQueue = nullptr;
+    updateQueues.clear();
     midiEvents.reset();
     return SingleComponentEffect::terminate();
 }
@@ -413,8 +421,13 @@ tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16,
     return kResultOk;
 }
 
-void Processor::applyParameterChanges(IParameterChanges* changes)
+void Processor::applyParameterChanges(IParameterChanges* changes, int32_t numSamples)
 {
+    // With sample-accurate updates, a control reads automation only in a
+    // block that carries some for it.
+    if (!updateQueues.empty())
+        for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next)
+            entry->descriptor.updateQueue = nullptr;
     if (!changes)
         return;
     const int32 queueCount = changes->getParameterCount();
@@ -434,11 +447,11 @@ void Processor::applyParameterChanges(IParameterChanges* changes)
         // integer and enumeration conversions downstream stay defined.
         if (std::isnan(value))
             continue;
-        applyParameterChange(queue->getParameterId(), std::clamp(value, 0.0, 1.0));
+        applyParameterChange(queue->getParameterId(), std::clamp(value, 0.0, 1.0), queue, numSamples);
     }
 }
 
-void Processor::applyParameterChange(ParamID id, double value)
+void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue* queue, int32_t numSamples)
 {
     const float v = static_cast<float>(value);
     if (id < static_cast<ParamID>(effect->controls().count()))
@@ -449,7 +462,13 @@ void Processor::applyParameterChange(ParamID id, double value)
             linear = LogTaper::automationToLinear(v);
         else if (descriptor->voltOctave)
             linear = VoltOctaveTaper::linearPosition(value, descriptor->minValue, descriptor->maxValue);
-        descriptor->updateQueue = nullptr;
+        if (id < updateQueues.size())
+        {
+            updateQueues[id]->attach(queue, numSamples);
+            descriptor->updateQueue = updateQueues[id].get();
+        }
+        else
+            descriptor->updateQueue = nullptr;
         effect->setControlNormalized(static_cast<int32_t>(id), linear, false);
         return;
     }
@@ -555,7 +574,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
             return kResultOk;
     }
 
-    applyParameterChanges(data.inputParameterChanges);
+    applyParameterChanges(data.inputParameterChanges, numSamples);
 
     CHostInfo hostInfo;
     CHostInfo* info = nullptr;

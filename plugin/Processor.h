@@ -5,6 +5,7 @@
 
 #include "framework/PlugIn.h"
 #include "plugin/MidiEventList.h"
+#include "plugin/ParamUpdateQueue.h"
 #include "sdk/SingleComponentEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -93,8 +94,9 @@ private:
     void obtainEffect(bool readQueueSettings);
     void createControlParameter(CControlDescriptor& descriptor, int32_t position);
     void createFixedParameters();
-    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
-    void applyParameterChange(Steinberg::Vst::ParamID id, double value);
+    void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes, int32_t numSamples);
+    void applyParameterChange(Steinberg::Vst::ParamID id, double value, Steinberg::Vst::IParamValueQueue* queue,
+                              int32_t numSamples);
     void sendHostInfo(CHostInfo* info);
     void reportMeters(Steinberg::Vst::ProcessData& data, bool asZero);
     void prepareEffect(double sampleRate);
@@ -123,6 +125,8 @@ private:
     int32_t granularity = 1;
     bool sampleAccurate = false;
     std::unique_ptr<CVSTMidiEventList> midiEvents;
+    // One per control position, only with sample-accurate updates.
+    std::vector<std::unique_ptr<CVSTParamUpdateQueue>> updateQueues;
     // Program k of the list is the k-th named preset slot.
     std::vector<int32_t> programSlots;
 

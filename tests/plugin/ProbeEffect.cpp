@@ -37,6 +37,8 @@ ProbeEffect::ProbeEffect()
     infiniteTail = config.infiniteTail;
     tailMs = config.tailMs;
     latencySamples = config.latencySamples;
+    enableSampleAccurate = config.enableSampleAccurate;
+    sampleAccurateGranularity = config.sampleAccurateGranularity;
     for (int i = 0; i < 3; ++i)
         buttonLabels[i] = config.buttonLabels[i];
 

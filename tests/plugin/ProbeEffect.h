@@ -17,6 +17,8 @@ struct ProbeConfig
     int32_t infiniteTail = 0;
     float tailMs = 0.0f;
     float latencySamples = 0.0f;
+    int32_t enableSampleAccurate = 0;
+    int32_t sampleAccurateGranularity = 0;
     const char* buttonLabels[3] = {"B1", "B2", "B3"};
     // Preset slot names; slot k stores Gain 0.1 k, Mode k % 3, Steps k,
     // Fine -1 + 0.2 k, Freq 0.005 * 2^k, Level 20 * 2^k, and in slot 3 the
