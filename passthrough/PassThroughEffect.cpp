@@ -127,12 +127,17 @@ bool PassThroughEffect::buildControlTable()
 bool PassThroughEffect::prepareStream()
 {
     CPlugIn::prepareStream();
+    updateMeterCoefficients();
+    updateGains();
+    return true;
+}
+
+void PassThroughEffect::updateMeterCoefficients()
+{
     const float rate = static_cast<float>(sampleRate > 0 ? sampleRate : 44100);
     peakDecay = std::exp(-1.0f / (0.3f * rate));
     rmsCoefficient = std::exp(-1.0f / (std::max(m_fMeterSmoothing, 0.001f) * rate));
     holdSamples = static_cast<int32_t>(std::min(m_fMeterHold, 20000.0f) * 0.001f * rate);
-    updateGains();
-    return true;
 }
 
 void PassThroughEffect::updateGains()
@@ -156,7 +161,7 @@ bool PassThroughEffect::onControlChange(uint32_t controlId)
         case kInvertId:
         case kBalanceId: updateGains(); break;
         case kMeterHoldId:
-        case kMeterSmoothingId: prepareStream(); break;
+        case kMeterSmoothingId: updateMeterCoefficients(); break; // not prepareStream: that restarts the smoothers
         case 50: // "Reset Meters" button
             m_fPeakOut = 0.0f;
             m_fRmsOut = 0.0f;

@@ -31,6 +31,7 @@ public:
 
 private:
     void updateGains();
+    void updateMeterCoefficients();
 
     // Control variables (the shell writes them through the descriptors).
     float m_fLevel = 0.0f;        // dB

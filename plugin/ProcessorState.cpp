@@ -88,7 +88,12 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         int32_t position = 0;
         for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
         {
-            const float value = effect->getControlValue(position);
+            float value = effect->getControlValue(position);
+            // A smoothed control may be half-way through a glide: what the
+            // user set, and what must come back, is where it is going.
+            const CControlDescriptor& d = entry->descriptor;
+            if (d.smooth && (d.dataType == kDataFloat || d.dataType == kDataDouble) && d.smoothB != 0.0f)
+                value = d.smoothTarget;
             bool written = true;
             switch (entry->descriptor.dataType)
             {

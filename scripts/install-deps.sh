@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev           # benchmarks
   libsndfile1-dev            # audio files for zelvar-render
   libcairo2-dev              # plot-tonestacks (docs/tone-stacks.png)
+  clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
 )
 

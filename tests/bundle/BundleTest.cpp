@@ -6,6 +6,7 @@
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
 
+#include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -236,6 +237,53 @@ TEST_F(BundleTest, HostileValuesNeverPoisonTheAudio)
     SpeakerArrangement current = 0;
     ASSERT_EQ(instance->processor()->getBusArrangement(kOutput, 0, current), kResultTrue);
     EXPECT_EQ(current, SpeakerArr::kStereo);
+}
+
+TEST_F(BundleTest, ARestoredStateSoundsTheSame)
+{
+    // The first instance is set up through automation (mid-glide of the
+    // smoothed Level when it saves) and saves its state.
+    start(2, 512);
+    buffers->inputChanges().add(id("Level"), 0, 0.625); // +6 dB
+    buffers->inputChanges().add(id("Delay"), 0, 10.0 / 64.0);
+    buffers->inputChanges().add(id("Invert"), 0, 1.0);
+    buffers->inputChanges().add(id("Balance"), 0, 0.8);
+    ASSERT_EQ(buffers->process(instance->processor(), 512), kResultOk);
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(instance->getState(saved), kResultOk);
+    auto first = std::move(instance);
+    auto firstBuffers = std::move(buffers);
+
+    start(2, 512);
+    ASSERT_EQ(instance->setState(saved), kResultOk);
+    EXPECT_EQ(instance->valueToString(id("Invert"), instance->normalized(id("Invert"))).value_or(""), "OFF");
+    ASSERT_EQ(instance->controller()->setComponentState(nullptr), kResultFalse);
+    {
+        std::vector<uint8_t> copy = saved;
+        Steinberg::MemoryStream stream(copy.data(), static_cast<Steinberg::TSize>(copy.size()));
+        ASSERT_EQ(instance->controller()->setComponentState(&stream), kResultOk);
+    }
+    EXPECT_EQ(instance->valueToString(id("Invert"), instance->normalized(id("Invert"))).value_or(""), "ON");
+
+    // Both play the same audio; once the smoothing has settled and the delay
+    // lines hold the same history, the outputs agree sample for sample.
+    for (int block = 0; block < 100; ++block)
+    {
+        fillNoise(2, 512, static_cast<unsigned>(block));
+        for (int32 c = 0; c < 2; ++c)
+            std::memcpy(firstBuffers->input(c), buffers->input(c), 512 * sizeof(float));
+        ASSERT_EQ(firstBuffers->process(first->processor(), 512), kResultOk);
+        ASSERT_EQ(buffers->process(instance->processor(), 512), kResultOk);
+        if (block < 95)
+            continue;
+
+        for (int32 c = 0; c < 2; ++c)
+            ASSERT_EQ(std::memcmp(firstBuffers->output(c), buffers->output(c), 512 * sizeof(float)), 0)
+                << "block " << block << " channel " << c;
+    }
+    EXPECT_NE(buffers->output(0)[100], buffers->input(0)[100]); // the settings do act
+    firstBuffers.reset();
+    first.reset();
 }
 
 TEST_F(BundleTest, ProcessingNeitherAllocatesNorLocks)
