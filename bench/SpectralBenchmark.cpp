@@ -3,6 +3,7 @@
 // engine (N 1024, B 32), next to a direct 1024-tap FIR measured in the same
 // run. Design: one designToneStack per model and one designGainNetwork per
 // type, each a full redesign as a knob automation triggers it.
+#include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/StreamingConvolver.h"
 
@@ -67,6 +68,17 @@ void BM_CabinetEngineStream_N1024_B32(benchmark::State& state)
     streamBlock(engine, input, state);
 }
 BENCHMARK(BM_CabinetEngineStream_N1024_B32);
+
+// The cabinet convolver as the amplifier uses it: a recorded cabinet from
+// the bank, windows set, mix at unity.
+void BM_CabConvolver(benchmark::State& state)
+{
+    CCabConvolver cab(8 + 72, 48000, 0, 1024, 1024, 32, 0);
+    cab.setDecays(0.0, 0.0, 0.0, 48000);
+    const std::vector<double> input = randomValues(kBlock, 4u);
+    streamBlock(cab, input, state);
+}
+BENCHMARK(BM_CabConvolver);
 
 // Baseline: y[t] = sum of 1024 taps times the last 1024 inputs, the history
 // kept twice over so that every dot product reads one contiguous run.

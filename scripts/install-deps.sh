@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev           # benchmarks
   libsndfile1-dev            # audio files for zelvar-render
+  libsamplerate0-dev         # resampling recorded cabinet responses (zelvar-irbank import)
   libcairo2-dev              # plot-tonestacks (docs/tone-stacks.png)
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
