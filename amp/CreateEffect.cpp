@@ -1,0 +1,7 @@
+#include "amp/Dravik.h"
+#include "plugin/EffectFactory.h"
+
+CPlugIn* createEffect()
+{
+    return new CDravik();
+}

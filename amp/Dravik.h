@@ -1,0 +1,127 @@
+// The amplifier: a high-gain tube preamp and power stage into a miked
+// cabinet. CDravik declares the controls, owns every signal-processing
+// object (one per channel), redesigns what a control change touches and
+// runs the chain frame by frame.
+#pragma once
+
+#include "framework/PlugIn.h"
+
+#include <cstdint>
+
+class CDCBlocker;
+class CTableShaper;
+class CCabConvolver;
+class CFFTFilter;
+class CNoiseGate;
+
+class CDravik : public CPlugIn
+{
+public:
+    static constexpr int kChannels = 2;
+    static constexpr int kTubeStages = 4;
+    static constexpr int kControlCount = 54;
+    static constexpr int kMeterCount = 4;
+    static constexpr int kPresetBlockSize = 56;
+
+    CDravik();
+    ~CDravik() override;
+
+    bool postCreate() override;
+    bool prepareStream() override;
+    bool onControlChange(uint32_t controlId) override;
+    bool processFrame(const float* input, float* output, int32_t numInputs, int32_t numOutputs) override;
+    bool processInterleavedBlock(const float* input, float* output, int32_t numChannels, int32_t numFrames) override;
+    bool processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames) override;
+    bool buildControlTable() override;
+
+    // The bank index (0..583) of the selected cabinet and microphone set-up.
+    int32_t cabinetIndex() const;
+
+    // ---- control variables (named as their controls' variables) ----
+    float m_fGain = 0.0f;
+    float m_fPush1 = 0.0f;
+    float m_fPush2 = 0.0f;
+    float m_fPush3 = 0.0f;
+    float m_fPush4 = 0.0f;
+    float m_fPush5 = 0.0f;
+    float m_fPush6 = 0.0f;
+    float m_fPush7 = 0.0f;
+    float m_fPush8 = 0.0f;
+    int32_t m_nTubes = 0;
+    float m_fFiltGain = 0.0f;
+    float m_fLPFsCut = 0.0f;
+    float m_fVolume = 0.0f;
+    float m_fTSFreq = 0.0f;
+    float m_fQ = 0.0f;
+    float m_fTilt = 0.0f;
+    float m_fMHPFreq = 0.0f;
+    float m_fMHPQ = 0.0f;
+    uint32_t m_eByPass45 = 0;
+    float m_fPreCutoff = 0.0f;
+    int32_t m_nLeftCab = 0;
+    int32_t m_nRightCab = 0;
+    float m_fBass = 0.0f;
+    float m_fTreble = 0.0f;
+    float m_fTrim = 0.0f;
+    uint32_t m_nCab = 0;
+    float m_fVolLR = 0.0f; // "Width"
+    float m_fVolFB = 0.0f; // "Vol Lo"
+    float m_fVolCF = 0.0f; // "Vol Hi"
+    int32_t m_nBass = 0;
+    int32_t m_nTreble = 0;
+    int32_t m_nMids = 0;
+    float m_fMids = 0.0f;
+    float m_fSlopeShift = 0.0f;
+    float m_fCabVolL = 0.0f;
+    float m_fCabVolR = 0.0f;
+    uint32_t m_fTSModel = 0;
+    uint32_t m_fGuitarType = 0;
+    uint32_t m_eCabSw = 0;
+    float m_fOverdrive = 0.0f;
+    uint32_t m_fStereoMono = 0;
+    uint32_t m_fLeftRight = 0;
+    uint32_t m_eTSM2 = 0;
+    uint32_t m_fGSModel = 0;
+    uint32_t m_uMicrophone = 0;
+    uint32_t m_uMicDistance = 0;
+    uint32_t m_uMicPosition = 0;
+    uint32_t m_uVintMod = 0;
+    float m_fAttackMsec = 0.0f;
+    float m_fReleaseMsec = 0.0f;
+    float m_fNG2Threshold = 0.0f;
+    float m_fPAPush = 0.0f;
+    uint32_t m_uMicEnvironment = 0;
+    uint32_t m_uSession = 0;
+
+    // ---- meters ----
+    float m_fMeterValueINL = 0.0f;
+    float m_fMeterValueOUTL = 0.0f;
+    float m_fMeterValueINR = 0.0f;
+    float m_fMeterValueOUTR = 0.0f;
+
+    // ---- derived ----
+    float m_fPAPushRoot = 1.0f;
+
+    // ---- signal-processing objects, [channel] ----
+    CDCBlocker* m_pDCBlocker[kChannels] = {};
+    CTableShaper* m_pTubeStage[kTubeStages][kChannels] = {};
+    CTableShaper* m_pPowerAmp[kChannels] = {};
+    CCabConvolver* m_pCabinet[kChannels] = {};
+    CFFTFilter* m_pToneStack[kChannels] = {};
+    CFFTFilter* m_pGainNetwork[kChannels] = {};
+    CFFTFilter* m_pStageFilterA[kChannels] = {};
+    CFFTFilter* m_pStageFilterB[kChannels] = {};
+    CFFTFilter* m_pCoupling1[kChannels] = {};
+    CFFTFilter* m_pCoupling2[kChannels] = {};
+    CNoiseGate* m_pNoiseGate[kChannels] = {};
+
+private:
+    // Steps shared by postCreate and prepareStream; with `flatWindows` the
+    // cabinets' decay windows are set flat too (once, at creation).
+    void configure(bool flatWindows);
+    double runChain(int channel, double x);
+    void deleteObjects();
+
+    // The 16 preset blocks the table builder allocates (never read).
+    double* presetBlocks[kPresetSlots] = {};
+};
