@@ -1,6 +1,7 @@
-// The shell's cost: one second of stereo 48 kHz audio through the loaded
-// pass-through bundle in 512-frame blocks, next to a plain copy of the
-// same buffers measured in the same run.
+// One second of stereo 48 kHz audio in 512-frame blocks: a plain copy of
+// the buffers (the baseline), the shell around the pass-through effect, and
+// the amplifier with factory preset 3, alone and with a knob automated
+// every block.
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 
 using namespace Steinberg;
@@ -91,6 +93,65 @@ void BM_ShellPassThrough(benchmark::State& state)
     setCounters(state);
 }
 BENCHMARK(BM_ShellPassThrough)->Unit(benchmark::kMicrosecond);
+
+// The amplifier bundle with factory preset 3, optionally with a knob moved
+// every block: "Gain" (a gain-network redesign) or "Cab" (a new cabinet).
+void runAmplifier(benchmark::State& state, const char* movedKnob)
+{
+    Module module(ZELVAR_BUNDLE);
+    if (!module.ok())
+    {
+        state.SkipWithError(module.error().c_str());
+        return;
+    }
+    PluginInstance instance(module);
+    const auto programs = instance.findParameter("Factory Presets");
+    const auto knob = movedKnob ? instance.findParameter(movedKnob) : std::nullopt;
+    ProcessConfig config;
+    config.maxBlock = kBlock;
+    config.sampleRate = kRate;
+    config.processMode = kRealtime;
+    ProcessBuffers buffers(config);
+    fill(buffers);
+    if (!instance.ok() || !programs || (movedKnob && !knob) ||
+        instance.setNormalized(programs->id, 3.0 / 8.0) != kResultOk ||
+        instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
+        instance.setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk || instance.activate() != kResultOk)
+    {
+        state.SkipWithError("could not start the amplifier");
+        return;
+    }
+    int64_t block = 0;
+    for (auto _ : state)
+    {
+        for (int32 done = 0; done < kRate; done += kBlock, ++block)
+        {
+            if (knob)
+                buffers.inputChanges().add(knob->id, 0, static_cast<double>(block % 12) / 11.0);
+            buffers.process(instance.processor(), std::min(kBlock, kRate - done));
+        }
+        benchmark::ClobberMemory();
+    }
+    setCounters(state);
+}
+
+void BM_AmplifierPreset3(benchmark::State& state)
+{
+    runAmplifier(state, nullptr);
+}
+BENCHMARK(BM_AmplifierPreset3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AmplifierPreset3GainEveryBlock(benchmark::State& state)
+{
+    runAmplifier(state, "Gain");
+}
+BENCHMARK(BM_AmplifierPreset3GainEveryBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AmplifierPreset3CabEveryBlock(benchmark::State& state)
+{
+    runAmplifier(state, "Cab");
+}
+BENCHMARK(BM_AmplifierPreset3CabEveryBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

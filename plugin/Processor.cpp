@@ -57,7 +57,7 @@ FUnknown* Processor::createInstance(void*)
 
 Processor::Processor()
 {
-    bypass = false;
+    bypass.store(false);
     granularity = 1;
     obtainEffect(true);
 }
@@ -135,6 +135,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
         effect->handleHostMessage(kHostMessageMidiEvents, &message);
 
         meterPositions.clear();
+        handOver.resize(effect->controls().count());
         updateQueues.clear();
         if (sampleAccurate)
             for (int32_t i = 0; i < effect->controls().count(); ++i)
@@ -293,11 +294,52 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
 tresult PLUGIN_API Processor::setActive(TBool state)
 {
     if (!state)
+    {
+        active.store(false);
+        // Audio has stopped: changes still waiting for it apply now.
+        if (effect)
+            handOver.drain(*effect);
         return kResultOk;
+    }
     obtainEffect(false);
     if (effect && isUsableSampleRate(processSetup.sampleRate))
         prepareEffect(processSetup.sampleRate);
+    if (effect)
+        handOver.drain(*effect);
+    active.store(true);
     return kResultOk;
+}
+
+void Processor::writeControlPlain(int32_t position, float value)
+{
+    if (active.load())
+        handOver.postPlain(position, value);
+    else
+        effect->setControlPlain(position, value);
+}
+
+void Processor::writeControlNormalized(int32_t position, float value)
+{
+    if (active.load())
+        handOver.postNormalized(position, value);
+    else
+        effect->setControlNormalized(position, value, false);
+}
+
+void Processor::writeJoystickX(float x)
+{
+    if (active.load())
+        handOver.postJoystickX(x);
+    else
+        effect->setJoystickX(x, true);
+}
+
+void Processor::writeJoystickY(float y)
+{
+    if (active.load())
+        handOver.postJoystickY(y);
+    else
+        effect->setJoystickY(y, true);
 }
 
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -479,7 +521,7 @@ void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue*
         case kButton3Id: effect->onControlChange(kButtonControlIds[id - kButton1Id]); break;
         case kJoystickXId: effect->setJoystickX(2.0f * v - 1.0f, true); break;
         case kJoystickYId: effect->setJoystickY(2.0f * v - 1.0f, true); break;
-        case kBypassId: bypass = v != 0.0f; break;
+        case kBypassId: bypass.store(v != 0.0f, std::memory_order_relaxed); break;
         case kPitchBendId:
         {
             const float bend = 2.0f * v - 1.0f;
@@ -574,6 +616,9 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
             return kResultOk;
     }
 
+    // Changes from the user-interface thread first, so that the block's own
+    // automation of the same controls wins.
+    handOver.drain(*effect);
     applyParameterChanges(data.inputParameterChanges, numSamples);
 
     CHostInfo hostInfo;
@@ -591,7 +636,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     }
     sendHostInfo(info);
 
-    if (bypass && !effect->outputOnly)
+    if (bypass.load(std::memory_order_relaxed) && !effect->outputOnly)
     {
         for (int32_t c = 0; c < channels; ++c)
         {

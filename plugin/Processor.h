@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/PlugIn.h"
+#include "plugin/ControlHandOver.h"
 #include "plugin/MidiEventList.h"
 #include "plugin/ParamUpdateQueue.h"
 #include "sdk/SingleComponentEffect.h"
@@ -11,6 +12,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -88,7 +90,7 @@ public:
     REFCOUNT_METHODS(SingleComponentEffect)
 
     CPlugIn* getEffect() const { return effect; }
-    bool isBypassed() const { return bypass; }
+    bool isBypassed() const { return bypass.load(std::memory_order_relaxed); }
 
 private:
     void obtainEffect(bool readQueueSettings);
@@ -113,13 +115,23 @@ private:
     // host parameters.
     void loadProgram(int32_t program);
     void notifyEditor(Steinberg::Vst::ParamID id, double value);
+    // Control writes from the user-interface thread: at once while audio is
+    // stopped, handed to the audio thread while it runs.
+    void writeControlPlain(int32_t position, float value);
+    void writeControlNormalized(int32_t position, float value);
+    void writeJoystickX(float x);
+    void writeJoystickY(float y);
     // Sets a parameter from a plain value without any of the side effects of
     // a host edit (no program change, no editor message).
     void setParameterFromPlain(Steinberg::Vst::ParamID id, double plain);
 
     int32_t latency = 0;
     CPlugIn* effect = nullptr;
-    bool bypass = false;
+    // Written by the user-interface thread (state restore) and the audio
+    // thread (the "Bypass" parameter).
+    std::atomic<bool> bypass{false};
+    std::atomic<bool> active{false};
+    CControlHandOver handOver;
     std::vector<int32_t> meterPositions;
     bool auxInputEnabled = false;
     int32_t granularity = 1;

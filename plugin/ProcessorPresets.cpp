@@ -143,7 +143,7 @@ void Processor::loadProgram(int32_t program)
             h = fastLog2(stored / d.minValue) / fastLog2(d.maxValue / d.minValue);
         if (std::isnan(u) || std::isnan(h))
             continue;
-        effect->setControlNormalized(position, u, false);
+        writeControlNormalized(position, u);
         const auto id = static_cast<ParamID>(position);
         if (getParameterObject(id))
         {
@@ -156,10 +156,10 @@ void Processor::loadProgram(int32_t program)
     const double b = effect->joystickY.presetValues[slot];
     const double x = (a - b) / 1.41421356 / 1.414;
     const double y = (b + a) / 1.41421356 / 1.414;
-    effect->setJoystickX(static_cast<float>(x), true);
+    writeJoystickX(static_cast<float>(x));
     SingleComponentEffect::setParamNormalized(kJoystickXId, x * 0.5 + 0.5);
     notifyEditor(kJoystickXId, getParamNormalized(kJoystickXId));
-    effect->setJoystickY(static_cast<float>(y), true);
+    writeJoystickY(static_cast<float>(y));
     SingleComponentEffect::setParamNormalized(kJoystickYId, y * 0.5 + 0.5);
     notifyEditor(kJoystickYId, getParamNormalized(kJoystickYId));
 

@@ -109,7 +109,7 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
                 return kResultFalse;
         }
     }
-    if (!out.writeInt16(bypass ? 1 : 0))
+    if (!out.writeInt16(bypass.load() ? 1 : 0))
         return kResultFalse;
     const CJoystickPosition joystick = effect ? effect->getJoystick() : CJoystickPosition{};
     if (!out.writeFloat(joystick.x) || !out.writeFloat(joystick.y))
@@ -138,28 +138,24 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
         // A NaN is not a value at all: the stream is damaged from here on.
         if (std::isnan(value))
             return kResultFalse;
-        effect->setControlPlain(position, static_cast<float>(clampToRange(entry->descriptor, value)));
+        writeControlPlain(position, static_cast<float>(clampToRange(entry->descriptor, value)));
     }
 
     int16 storedBypass = 0;
     if (!in.readInt16(storedBypass))
         return kResultFalse;
-    bypass = storedBypass != 0;
+    bypass.store(storedBypass != 0);
 
     if (version != 0)
     {
         float x = 0.0f;
         float y = 0.0f;
-        if (!in.readFloat(x))
+        if (!in.readFloat(x) || std::isnan(x))
             return kResultFalse;
-        if (std::isnan(x))
+        writeJoystickX(clampAxis(x));
+        if (!in.readFloat(y) || std::isnan(y))
             return kResultFalse;
-        effect->setJoystickX(clampAxis(x), true);
-        if (!in.readFloat(y))
-            return kResultFalse;
-        if (std::isnan(y))
-            return kResultFalse;
-        effect->setJoystickY(clampAxis(y), true);
+        writeJoystickY(clampAxis(y));
     }
     return kResultOk;
 }

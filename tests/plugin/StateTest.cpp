@@ -232,3 +232,41 @@ TEST_F(StateTest, WithoutAnEffectThereIsNothingToRestore)
 }
 
 } // namespace
+
+namespace {
+
+using namespace probe_fixture;
+
+TEST_F(StateTest, WhileActiveARestoreWaitsForTheAudioThread)
+{
+    start();
+    Bytes saved = stateOf(0.9f, 0, 6, 0.5, 0.2f, 300.0f, 0.0f, 0, 0.25f, 0.5f);
+    ProbeEffect::log.clear();
+    ASSERT_EQ(restoreComponent(saved), kResultOk);
+    // Nothing has touched the effect yet: no variable, no control change.
+    EXPECT_FLOAT_EQ(effect().gain, 0.5f);
+    EXPECT_EQ(effect().steps, 3);
+    EXPECT_FALSE(ProbeEffect::log.contains("control 10"));
+
+    // The next block applies it first, then its own automation, which wins.
+    buffers->inputChanges().add(kSteps, 0, 0.2);
+    ASSERT_EQ(run(1), kResultOk);
+    EXPECT_FLOAT_EQ(effect().gain, 0.9f);
+    EXPECT_EQ(effect().steps, 2);
+    EXPECT_EQ(effect().getJoystick().x, 0.25f);
+    EXPECT_LT(ProbeEffect::log.indexOf("control 10"), ProbeEffect::log.indexOf("frame 0 2/2"));
+}
+
+TEST_F(StateTest, StoppingAudioAppliesWhatIsStillWaiting)
+{
+    start();
+    ASSERT_EQ(restoreComponent(stateOf(0.1f, 1, 1, 0.0, 0.1f, 20.0f, 0.0f, 0, 0.0f, 0.0f)), kResultOk);
+    EXPECT_FLOAT_EQ(effect().gain, 0.5f);
+    ASSERT_EQ(instance->deactivate(), kResultOk);
+    EXPECT_FLOAT_EQ(effect().gain, 0.1f);
+    // Inactive: a restore applies at once.
+    ASSERT_EQ(restoreComponent(stateOf(0.2f, 1, 1, 0.0, 0.1f, 20.0f, 0.0f, 0, 0.0f, 0.0f)), kResultOk);
+    EXPECT_FLOAT_EQ(effect().gain, 0.2f);
+}
+
+} // namespace

@@ -216,8 +216,33 @@ TEST_F(RenderCliTest, BadInputGetsOneLineAndNoOutputFile)
         EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
+TEST_F(RenderCliTest, PresetsAreChosenByNameOrIndex)
+{
+    const std::string input = write("in.wav", noise(1, 4800, 48000, 11));
+    const std::string amp = std::string("--quiet --plugin '") + ZELVAR_BUNDLE + "' ";
+    const RunResult list = run(amp + "--list-presets", false);
+    ASSERT_EQ(list.status, 0) << list.output;
+    EXPECT_NE(list.output.find("3  Metal Solo Dist Electric Guitar M"), std::string::npos) << list.output;
+
+    const RunResult byName =
+        run(amp + "--preset \"Metal Solo Dist Electric Guitar M\" " + q(input) + " " + q(dir / "name.wav"), false);
+    ASSERT_EQ(byName.status, 0) << byName.output;
+    const RunResult byIndex = run(amp + "--preset 3 " + q(input) + " " + q(dir / "index.wav"), false);
+    ASSERT_EQ(byIndex.status, 0) << byIndex.output;
+    const RunResult plain = run(amp + q(input) + " " + q(dir / "default.wav"), false);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(read((dir / "name.wav").string()).channels, read((dir / "index.wav").string()).channels);
+    EXPECT_NE(read((dir / "name.wav").string()).channels, read((dir / "default.wav").string()).channels);
+
+    const RunResult unknown = run(amp + "--preset \"Metal Solo\" " + q(input) + " " + q(dir / "x.wav"), false);
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_NE(unknown.output.find("closest: \"Metal Solo Dist Electric Guitar M\""), std::string::npos)
+        << unknown.output;
+}
+
 TEST_F(RenderCliTest, DemoRendersTheBuiltInRiff)
 {
+    // Through the pass-through bundle, which names no presets: one file.
     const RunResult r = run("--demo " + q(dir / "demo"));
     ASSERT_EQ(r.status, 0) << r.output;
     const AudioData out = read((dir / "demo" / "default.wav").string());

@@ -46,11 +46,23 @@ size_t editDistance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
+bool containsIgnoringCase(const std::string& text, const std::string& part)
+{
+    auto lower = [](std::string v) {
+        for (auto& c : v)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return v;
+    };
+    return !part.empty() && lower(text).find(lower(part)) != std::string::npos;
+}
+
+// Names that contain what was typed come first (a user often types the
+// start of a long name), then the rest by edit distance.
 std::string closestNames(const std::string& wanted, const std::vector<std::string>& names)
 {
     std::vector<std::pair<size_t, std::string>> ranked;
     for (const auto& name : names)
-        ranked.emplace_back(editDistance(wanted, name), name);
+        ranked.emplace_back(editDistance(wanted, name) + (containsIgnoringCase(name, wanted) ? 0 : 1000), name);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     std::string list;
