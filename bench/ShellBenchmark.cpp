@@ -153,6 +153,41 @@ void BM_AmplifierPreset3CabEveryBlock(benchmark::State& state)
 }
 BENCHMARK(BM_AmplifierPreset3CabEveryBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The user-interface side of a program change and of a state restore on the
+// amplifier while it is active (the audio thread applies them later).
+void BM_AmplifierProgramChange(benchmark::State& state)
+{
+    Module module(ZELVAR_BUNDLE);
+    PluginInstance instance(module);
+    const auto programs = instance.findParameter("Factory Presets");
+    if (!instance.ok() || !programs || instance.setupProcessing(kRate, kBlock) != kResultOk ||
+        instance.activate() != kResultOk)
+    {
+        state.SkipWithError("could not start the amplifier");
+        return;
+    }
+    int program = 0;
+    for (auto _ : state)
+        instance.setNormalized(programs->id, static_cast<double>(++program % 9) / 8.0);
+}
+BENCHMARK(BM_AmplifierProgramChange)->Unit(benchmark::kMicrosecond);
+
+void BM_AmplifierStateRestore(benchmark::State& state)
+{
+    Module module(ZELVAR_BUNDLE);
+    PluginInstance instance(module);
+    std::vector<uint8_t> saved;
+    if (!instance.ok() || instance.getState(saved) != kResultOk || instance.setupProcessing(kRate, kBlock) != kResultOk ||
+        instance.activate() != kResultOk)
+    {
+        state.SkipWithError("could not start the amplifier");
+        return;
+    }
+    for (auto _ : state)
+        instance.setState(saved);
+}
+BENCHMARK(BM_AmplifierStateRestore)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // states and changes programs, as a host's user-interface thread does
 // during playback. Run under ThreadSanitizer (make test TSAN=1) this proves
 // the hand-over of user-interface changes to the audio thread.
+#include "AllocationCounter.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
@@ -69,5 +70,38 @@ TEST(Concurrency, StateAndProgramChangesDuringPlayback)
     EXPECT_TRUE(finite);
     EXPECT_GT(blocks, 0);
     EXPECT_GE(restores.load(), 3);
+    instance.deactivate();
+}
+
+// What a program change or a state restore hands to the audio thread is
+// applied there without allocating: redesigns and cabinet swaps only.
+TEST(Concurrency, AppliedUserInterfaceChangesAllocateNothingOnTheAudioThread)
+{
+    Module module(ZELVAR_BUNDLE);
+    ASSERT_TRUE(module.ok()) << module.error();
+    PluginInstance instance(module);
+    ProcessConfig config;
+    config.maxBlock = 64;
+    ProcessBuffers buffers(config);
+    ASSERT_EQ(instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo), kResultOk);
+    ASSERT_EQ(instance.setupProcessing(48000.0, 64), kResultOk);
+    ASSERT_EQ(instance.activate(), kResultOk);
+    const auto programs = instance.findParameter("Factory Presets");
+    ASSERT_TRUE(programs.has_value());
+    std::vector<uint8_t> state;
+    ASSERT_EQ(instance.getState(state), kResultOk);
+    ASSERT_EQ(buffers.process(instance.processor(), 64), kResultOk);
+
+    for (int program = 1; program < 9; ++program)
+    {
+        ASSERT_EQ(instance.setNormalized(programs->id, program / 8.0), kResultOk);
+        alloccount::Scope scope;
+        ASSERT_EQ(buffers.process(instance.processor(), 64), kResultOk);
+        EXPECT_EQ(scope.counts().allocations, 0) << program;
+    }
+    ASSERT_EQ(instance.setState(state), kResultOk);
+    alloccount::Scope scope;
+    ASSERT_EQ(buffers.process(instance.processor(), 64), kResultOk);
+    EXPECT_EQ(scope.counts().allocations, 0);
     instance.deactivate();
 }

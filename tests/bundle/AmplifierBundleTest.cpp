@@ -1,0 +1,110 @@
+// The amplifier's routing as a host meets it: the Zelvar bundle loaded
+// with dlopen, controls set through parameter changes.
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessBuffers.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace zelvar::host;
+
+namespace {
+
+class AmplifierBundleTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { module = new Module(ZELVAR_BUNDLE); }
+    static void TearDownTestSuite()
+    {
+        delete module;
+        module = nullptr;
+    }
+
+    // Renders `frames` of input (the same on every channel) through a fresh
+    // instance whose controls are first set by title to normalized values.
+    std::vector<float> render(const std::vector<float>& input, int32 channels,
+                              const std::vector<std::pair<const char*, double>>& settings)
+    {
+        EXPECT_TRUE(module->ok()) << module->error();
+        PluginInstance instance(*module);
+        EXPECT_TRUE(instance.ok());
+        ProcessConfig config;
+        config.inputChannels = channels;
+        config.outputChannels = channels;
+        config.maxBlock = 256;
+        ProcessBuffers buffers(config);
+        const SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
+        EXPECT_EQ(instance.setBusArrangements(arr, arr), kResultOk);
+        EXPECT_EQ(instance.setupProcessing(48000.0, 256), kResultOk);
+        EXPECT_EQ(instance.activate(), kResultOk);
+        for (const auto& [title, value] : settings)
+        {
+            const auto p = instance.findParameter(title);
+            EXPECT_TRUE(p.has_value()) << title;
+            if (p)
+                buffers.inputChanges().add(p->id, 0, value);
+        }
+        std::vector<float> out;
+        for (size_t done = 0; done < input.size(); done += 256)
+        {
+            for (int32 c = 0; c < channels; ++c)
+                for (size_t i = 0; i < 256; ++i)
+                    buffers.input(c)[i] = done + i < input.size() ? input[done + i] : 0.0f;
+            EXPECT_EQ(buffers.process(instance.processor(), 256), kResultOk);
+            out.insert(out.end(), buffers.output(0), buffers.output(0) + 256);
+        }
+        instance.deactivate();
+        return out;
+    }
+
+    static int32 firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return static_cast<int32>(i);
+        return -1;
+    }
+
+    static Module* module;
+};
+
+Module* AmplifierBundleTest::module = nullptr;
+
+TEST_F(AmplifierBundleTest, AnImpulseArrivesAfter825SamplesOr762WithoutTheCabinet)
+{
+    std::vector<float> silence(2048, 0.0f), impulse(2048, 0.0f);
+    impulse[0] = 0.5f;
+    EXPECT_EQ(firstDifference(render(silence, 2, {}), render(impulse, 2, {})), 825);
+    const std::vector<std::pair<const char*, double>> cabinetOff = {{"Cab Sw", 1.0}};
+    EXPECT_EQ(firstDifference(render(silence, 2, cabinetOff), render(impulse, 2, cabinetOff)), 762);
+}
+
+TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)
+{
+    std::vector<float> silence(3000, 0.0f), riff(3000, 0.0f);
+    for (size_t i = 0; i < riff.size(); ++i)
+        riff[i] = 0.3f * std::sin(0.04f * static_cast<float>(i));
+    const std::vector<std::pair<const char*, double>> monoRight = {{"StereoMono", 1.0}, {"LeftRight", 1.0}};
+    EXPECT_EQ(firstDifference(render(silence, 1, monoRight), render(riff, 1, monoRight)), -1);
+    EXPECT_NE(firstDifference(render(silence, 1, {}), render(riff, 1, {})), -1);
+}
+
+TEST_F(AmplifierBundleTest, TiltAndTsFreqChangeNothing)
+{
+    std::vector<float> riff(4000, 0.0f);
+    for (size_t i = 0; i < riff.size(); ++i)
+        riff[i] = 0.3f * std::sin(0.02f * static_cast<float>(i));
+    EXPECT_EQ(firstDifference(render(riff, 2, {}), render(riff, 2, {{"Tilt", 1.0}, {"TS Freq", 0.0}})), -1);
+    EXPECT_NE(firstDifference(render(riff, 2, {}), render(riff, 2, {{"Treble", 1.0}})), -1);
+}
+
+} // namespace
