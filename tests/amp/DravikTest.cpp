@@ -279,11 +279,7 @@ TEST(Dravik, EveryFactoryPresetSoundsPlausible)
         const double n = static_cast<double>(out.size() - 4000);
         const double rms = std::sqrt(sumSquares / n);
         EXPECT_GT(rms, 1e-3) << "preset " << slot << " is silent";
-        // Preset 6 ("Metal Rhythm Dist Guit3": C1x10, R122MKII, OffL, GRF)
-        // peaks at +0.85 dBFS: that response of the synthesized bank carries
-        // about 2.8 dB more energy than its neighbours. Its level is being
-        // recalibrated; every other preset stays below full scale.
-        EXPECT_LT(peak, slot == 6 ? 1.12 : 1.0) << "preset " << slot << " clips";
+        EXPECT_LT(peak, 1.0) << "preset " << slot << " clips";
         EXPECT_LT(std::fabs(sum / n), 0.05 * rms + 1e-4) << "preset " << slot << " carries DC";
     }
 }

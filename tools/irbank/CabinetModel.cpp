@@ -274,7 +274,7 @@ const MicVoice kMicrophones[kCabinetMicrophones] = {
     {30.0, 0.7, {{{11000.0, 2.0, 1.2}, {3000.0, 0.5, 1.0}, {150.0, 0.5, 0.8}}}, 24000.0, 0.7, 0.5, 0.024},
     {140.0, 0.55, {{{5800.0, 5.5, 1.5}, {9000.0, -3.0, 2.0}, {2000.0, 1.0, 1.0}}}, 14000.0, 0.7, 0.5, 0.006},
     {140.0, 0.55, {{{4800.0, 4.0, 1.4}, {8500.0, -4.0, 1.5}, {1500.0, 0.5, 1.0}}}, 9000.0, 0.6, 0.5, 0.021},
-    {25.0, 0.7, {{{250.0, 2.5, 0.8}, {3000.0, -1.5, 0.7}, {550.0, 1.0, 1.0}}}, 6500.0, 0.55, 1.0, 0.016},
+    {25.0, 0.7, {{{250.0, 1.5, 0.8}, {3000.0, -1.5, 0.7}, {550.0, 1.0, 1.0}}}, 6500.0, 0.55, 0.75, 0.016},
 };
 
 struct PositionVoice
@@ -396,7 +396,7 @@ TablePair synthesizeRecordingRaw(const Recording& r)
     {
         const double height = cab.centreHeight + (grf ? 0.0 : kStandHeight) + heightJitter;
         const double via = std::hypot(direct, 2.0 * height);
-        const double rho = (grf ? 0.95 : 0.45) * floorJitter;
+        const double rho = (grf ? 0.85 : 0.45) * floorJitter;
         paths.push_back({rho * nearField / (via + 2.0 * cab.coneRadius), (via - direct) / kSpeedOfSound, grf ? 5000.0 : 700.0});
     }
     if (!grf)
