@@ -13,6 +13,7 @@ packages=(
   libcairo2-dev              # plot-tonestacks (docs/tone-stacks.png)
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
+  guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
 )
 
 missing=()
