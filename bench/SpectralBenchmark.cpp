@@ -1,11 +1,12 @@
 // The spectral filters' cost. Streaming: ns per sample of processSample +
 // getOutput for one amplifier filter (N 2048, B 64) and one cabinet-sized
-// engine (N 1024, B 32), next to a direct 1024-tap FIR measured in the same
-// run. Design: one designToneStack per model and one designGainNetwork per
+// engine (N 1024, B 32), each with the literal reference engine on the same
+// impulse and a direct 1024-tap FIR measured in the same run. Design: one designToneStack per model and one designGainNetwork per
 // type, each a full redesign as a knob automation triggers it.
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/StreamingConvolver.h"
+#include "spectral/StreamingConvolverReference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,15 +60,43 @@ void BM_FilterStream_N2048_B64(benchmark::State& state)
 }
 BENCHMARK(BM_FilterStream_N2048_B64);
 
+// The literal engine on the tone-stack filter's working impulse (zero from
+// N/2 on, as every designed filter's).
+void BM_FilterStreamReference_N2048_B64(benchmark::State& state)
+{
+    CFFTFilter filter(CFFTFilter::Kind::ToneStack, kRate, 0, 2048, 2048, 64, 0, 0.5, 0.5, 0.5);
+    filter.setDecay(0.0, kRate);
+    CStreamingConvolverReference engine(2048, 2048, 64, 0, 0);
+    std::copy_n(filter.workingImpulse(), 2048, engine.workingImpulse());
+    const std::vector<double> input = randomValues(kBlock, 1u);
+    streamBlock(engine, input, state);
+}
+BENCHMARK(BM_FilterStreamReference_N2048_B64);
+
+// Engines alone with a random impulse filling every partition.
+template <typename Engine>
 void BM_CabinetEngineStream_N1024_B32(benchmark::State& state)
 {
-    CStreamingConvolver engine(1024, 1024, 32, 0, 0);
+    Engine engine(1024, 1024, 32, 0, 0);
     const std::vector<double> h = randomValues(1024, 2u);
     std::copy(h.begin(), h.end(), engine.workingImpulse());
     const std::vector<double> input = randomValues(kBlock, 3u);
     streamBlock(engine, input, state);
 }
-BENCHMARK(BM_CabinetEngineStream_N1024_B32);
+BENCHMARK_TEMPLATE(BM_CabinetEngineStream_N1024_B32, CStreamingConvolver);
+BENCHMARK_TEMPLATE(BM_CabinetEngineStream_N1024_B32, CStreamingConvolverReference);
+
+template <typename Engine>
+void BM_EngineStream_N2048_B64(benchmark::State& state)
+{
+    Engine engine(2048, 2048, 64, 0, 0);
+    const std::vector<double> h = randomValues(2048, 2u);
+    std::copy(h.begin(), h.end(), engine.workingImpulse());
+    const std::vector<double> input = randomValues(kBlock, 3u);
+    streamBlock(engine, input, state);
+}
+BENCHMARK_TEMPLATE(BM_EngineStream_N2048_B64, CStreamingConvolver);
+BENCHMARK_TEMPLATE(BM_EngineStream_N2048_B64, CStreamingConvolverReference);
 
 // The cabinet convolver as the amplifier uses it: a recorded cabinet from
 // the bank, windows set, mix at unity.

@@ -1,138 +1,243 @@
 #include "spectral/StreamingConvolver.h"
 
+#include "spectral/WideVectors.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
-// Far above any block a real-time stream uses; keeps 2B representable.
-constexpr int32_t kMaxBlockSize = 1 << 16;
+// Spectra are B + 1 bins long; rounding their distance up to a multiple of
+// four doubles keeps every spectrum starting on a 32-byte boundary relative
+// to the first, which suits the vectorised loops.
+int32_t spectrumStride(int32_t bins)
+{
+    return (bins + 3) / 4 * 4;
 }
 
-// Powers of two everywhere, and [firstOffset, firstOffset + B P) inside N,
-// whatever the caller passes; the effect's own sizes pass unchanged.
-CStreamingConvolver::Geometry CStreamingConvolver::fitGeometry(int32_t N, int32_t impulseLength, int32_t B,
-                                                               int32_t firstOffset)
+// s += x0 h0, then x1 h1, x2 h2, x3 h3 (complex, split arrays), bin by bin.
+// The sums are written only here, which is what lets the compiler
+// vectorise across bins.
+ZELVAR_LOOP_BODY void addFourProducts(double* __restrict sr, double* __restrict si, const double* __restrict xr0,
+                     const double* __restrict xi0, const double* __restrict hr0, const double* __restrict hi0,
+                     const double* __restrict xr1, const double* __restrict xi1, const double* __restrict hr1,
+                     const double* __restrict hi1, const double* __restrict xr2, const double* __restrict xi2,
+                     const double* __restrict hr2, const double* __restrict hi2, const double* __restrict xr3,
+                     const double* __restrict xi3, const double* __restrict hr3, const double* __restrict hi3,
+                     int32_t bins)
 {
-    Geometry g{};
-    g.blockSize = floorPowerOfTwo(std::min(B, kMaxBlockSize), 2);
-    g.size = std::max(N, g.blockSize);
-    g.firstOffset = std::min(std::max(firstOffset, 0), g.size - g.blockSize);
-    const int32_t room = g.size - g.firstOffset;
-    const int32_t length = std::min(std::max(impulseLength, g.blockSize), room);
-    g.partitions = floorPowerOfTwo(length / g.blockSize, 1);
-    return g;
+    for (int32_t k = 0; k < bins; ++k)
+    {
+        double re = sr[k];
+        double im = si[k];
+        re += xr0[k] * hr0[k] - xi0[k] * hi0[k];
+        im += xr0[k] * hi0[k] + xi0[k] * hr0[k];
+        re += xr1[k] * hr1[k] - xi1[k] * hi1[k];
+        im += xr1[k] * hi1[k] + xi1[k] * hr1[k];
+        re += xr2[k] * hr2[k] - xi2[k] * hi2[k];
+        im += xr2[k] * hi2[k] + xi2[k] * hr2[k];
+        re += xr3[k] * hr3[k] - xi3[k] * hi3[k];
+        im += xr3[k] * hi3[k] + xi3[k] * hr3[k];
+        sr[k] = re;
+        si[k] = im;
+    }
+}
+
+ZELVAR_LOOP_BODY void addOneProduct(double* __restrict sr, double* __restrict si, const double* __restrict xr,
+                                    const double* __restrict xi, const double* __restrict hr,
+                                    const double* __restrict hi, int32_t bins)
+{
+    for (int32_t k = 0; k < bins; ++k)
+    {
+        sr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+        si[k] += xr[k] * hi[k] + xi[k] * hr[k];
+    }
+}
+
+// Adds count (1..4) products, in order, with the loops built for the
+// instruction set chosen at run time.
+ZELVAR_LOOP_BODY void addProducts(double* sr, double* si, const double* const* xr, const double* const* xi,
+                                  const double* const* hr, const double* const* hi, int32_t count, int32_t bins)
+{
+    if (count == 4)
+    {
+        addFourProducts(sr, si, xr[0], xi[0], hr[0], hi[0], xr[1], xi[1], hr[1], hi[1], xr[2], xi[2], hr[2], hi[2],
+                        xr[3], xi[3], hr[3], hi[3], bins);
+        return;
+    }
+    for (int32_t j = 0; j < count; ++j)
+        addOneProduct(sr, si, xr[j], xi[j], hr[j], hi[j], bins);
+}
+
+void addProductsPortable(double* sr, double* si, const double* const* xr, const double* const* xi,
+                         const double* const* hr, const double* const* hi, int32_t count, int32_t bins)
+{
+    addProducts(sr, si, xr, xi, hr, hi, count, bins);
+}
+
+#if ZELVAR_WIDE_VECTORS
+ZELVAR_WIDE_TARGET void addProductsWide(double* sr, double* si, const double* const* xr, const double* const* xi,
+                                        const double* const* hr, const double* const* hi, int32_t count,
+                                        int32_t bins)
+{
+    addProducts(sr, si, xr, xi, hr, hi, count, bins);
+}
+#endif
 }
 
 CStreamingConvolver::CStreamingConvolver(int32_t N, int32_t impulseLength, int32_t B, int32_t firstOffset,
                                          int32_t channel)
-    : CStreamingConvolver(fitGeometry(N, impulseLength, B, firstOffset), channel)
+    : CStreamingConvolver(fitStreamingGeometry(N, impulseLength, B, firstOffset), channel)
 {
 }
 
-CStreamingConvolver::CStreamingConvolver(const Geometry& g, int32_t channel)
+CStreamingConvolver::CStreamingConvolver(const SStreamingGeometry& g, int32_t channel)
     : m_workingImpulse(static_cast<size_t>(g.size)),
       m_size(g.size),
       m_partitions(g.partitions),
       m_blockSize(g.blockSize),
-      m_hop(g.blockSize),
-      m_transformSize(2 * g.blockSize),
+      m_bins(g.blockSize + 1),
+      m_stride(spectrumStride(g.blockSize + 1)),
       m_position(0),
+      m_partition(0),
       m_partitionOffset(g.firstOffset),
-      m_ringOrigin(g.firstOffset),
+      m_newestInput(0),
       m_firstOffset(g.firstOffset),
       m_endOffset(g.firstOffset + g.blockSize * g.partitions),
       m_channel(channel),
-      m_impulseBlock(static_cast<size_t>(m_transformSize)),
-      m_outputBlock(static_cast<size_t>(m_transformSize)),
-      m_inputBlock(static_cast<size_t>(m_transformSize)),
-      m_tail(static_cast<size_t>(m_blockSize)),
-      m_outputSpectrum(static_cast<size_t>(m_transformSize)),
-      m_impulseTransform(m_transformSize),
-      m_inputTransform(m_transformSize),
-      m_outputTransform(m_transformSize),
-      m_ring(m_blockSize * m_partitions, m_blockSize)
+      m_inputBlock(2 * static_cast<size_t>(g.blockSize)),
+      m_gathered(2 * static_cast<size_t>(g.blockSize)),
+      m_transformed(static_cast<size_t>(g.blockSize) * static_cast<size_t>(g.partitions)),
+      m_live(static_cast<size_t>(g.partitions)),
+      m_impulseRe(static_cast<size_t>(m_stride) * static_cast<size_t>(g.partitions)),
+      m_impulseIm(m_impulseRe.size()),
+      m_inputRe(m_impulseRe.size()),
+      m_inputIm(m_impulseRe.size()),
+      m_sumRe(static_cast<size_t>(m_stride)),
+      m_sumIm(static_cast<size_t>(m_stride)),
+      m_blockOut(2 * static_cast<size_t>(g.blockSize)),
+      m_outputBlock(2 * static_cast<size_t>(g.blockSize)),
+      m_fft(2 * g.blockSize)
 {
     reset();
 }
 
 void CStreamingConvolver::reset()
 {
-    std::fill(m_workingImpulse.begin(), m_workingImpulse.end(), 0.0);
-    std::fill(m_impulseBlock.begin(), m_impulseBlock.end(), 0.0);
-    std::fill(m_outputBlock.begin(), m_outputBlock.end(), 0.0);
-    std::fill(m_inputBlock.begin(), m_inputBlock.end(), 0.0);
-    std::fill(m_tail.begin(), m_tail.end(), 0.0);
-    std::fill(m_outputSpectrum.begin(), m_outputSpectrum.end(), Complex(0.0, 0.0));
-    // The block spectra are consumed during the block after they are made,
-    // so they are part of the streaming state too.
-    std::fill_n(m_impulseTransform.spectrum(), m_transformSize, Complex(0.0, 0.0));
-    std::fill_n(m_inputTransform.spectrum(), m_transformSize, Complex(0.0, 0.0));
-    m_ring.reset();
+    for (std::vector<double>* v : {&m_workingImpulse, &m_inputBlock, &m_gathered, &m_transformed, &m_impulseRe,
+                                   &m_impulseIm, &m_inputRe, &m_inputIm, &m_sumRe, &m_sumIm, &m_blockOut,
+                                   &m_outputBlock})
+        std::fill(v->begin(), v->end(), 0.0);
+    // Every partition starts as transformed from zeros: all zero, left out.
+    std::fill(m_live.begin(), m_live.end(), static_cast<unsigned char>(0));
     m_position = 0;
+    m_partition = 0;
     m_partitionOffset = m_firstOffset;
+    m_newestInput = 0;
 }
 
-void CStreamingConvolver::processSample(double x)
+void CStreamingConvolver::finishBlock()
 {
     const int32_t B = m_blockSize;
-    const int32_t F = m_transformSize;
-    const int32_t pos = m_position;
 
-    // Gather one input sample and one sample of the current partition.
-    m_inputBlock[static_cast<size_t>(pos)] = x;
-    m_impulseBlock[static_cast<size_t>(pos)] = m_workingImpulse[static_cast<size_t>(m_partitionOffset + pos)];
-    m_impulseBlock[static_cast<size_t>(B + pos)] = 0.0;
-
-    // One bin per sample of the spectra made at the last block end. Bins 0
-    // and F/2 of a real block are both real: pack them into one bin.
-    Complex* impulseSpectrum = m_impulseTransform.spectrum();
-    Complex* inputSpectrum = m_inputTransform.spectrum();
-    if (pos == 0)
-    {
-        impulseSpectrum[0] = Complex(impulseSpectrum[0].real(), impulseSpectrum[F / 2].real());
-        inputSpectrum[0] = Complex(inputSpectrum[0].real(), inputSpectrum[F / 2].real());
-    }
-    m_ring.multiplyAccumulate(pos + m_partitionOffset - m_ringOrigin, inputSpectrum[pos], impulseSpectrum[pos]);
-
-    const Complex A = m_ring.accumulated();
-    if (pos == 0)
-    {
-        m_outputSpectrum[0] = Complex(A.real(), 0.0);
-        m_outputSpectrum[static_cast<size_t>(F / 2)] = Complex(A.imag(), 0.0);
-    }
-    else
-    {
-        m_outputSpectrum[static_cast<size_t>(pos)] = A;
-        m_outputSpectrum[static_cast<size_t>(F - pos)] = std::conj(A);
-    }
-
-    m_position = pos + 1;
-    if (m_position < m_hop)
-        return;
-
-    // Block end: transform the gathered partition and input block (their
-    // spectra feed the next block), and turn the accumulated spectrum into
-    // output with overlap-add of the previous block's tail.
-    m_impulseTransform.forward(m_impulseBlock.data());
-    m_inputTransform.forward(m_inputBlock.data());
-
+    // This block's output comes from the spectra made up to the end of the
+    // previous block, so it is formed before this block's are added.
+    accumulate();
+    m_fft.inverse(m_sumRe.data(), m_sumIm.data(), m_blockOut.data());
+    double* out = m_outputBlock.data();
+    const double* fresh = m_blockOut.data();
     for (int32_t i = 0; i < B; ++i)
-        m_tail[static_cast<size_t>(i)] = m_outputBlock[static_cast<size_t>(m_hop + i)];
+    {
+        out[i] = fresh[i] + out[B + i]; // overlap-add of the previous tail
+        out[B + i] = fresh[B + i];
+    }
 
-    m_outputTransform.inverse(m_outputSpectrum.data());
-    m_outputTransform.normalize();
-    std::fill(m_outputSpectrum.begin(), m_outputSpectrum.end(), Complex(0.0, 0.0));
+    // The input block joins the ring; its upper half stays zero.
+    m_newestInput = (m_newestInput + 1) & (m_partitions - 1);
+    const size_t slot = static_cast<size_t>(m_newestInput) * static_cast<size_t>(m_stride);
+    m_fft.forward(m_inputBlock.data(), m_inputRe.data() + slot, m_inputIm.data() + slot);
+    std::fill_n(m_inputBlock.begin(), B, 0.0);
 
-    const Complex* time = m_outputTransform.time();
-    for (int32_t i = 0; i < F; ++i)
-        m_outputBlock[static_cast<size_t>(i)] = time[i].real();
-    for (int32_t i = 0; i < B; ++i)
-        m_outputBlock[static_cast<size_t>(i)] += m_tail[static_cast<size_t>(i)];
+    takePartition();
 
     m_position = 0;
-    std::fill(m_inputBlock.begin(), m_inputBlock.end(), 0.0);
-    std::fill(m_tail.begin(), m_tail.end(), 0.0);
-
     m_partitionOffset += B;
-    if (m_partitionOffset >= m_endOffset)
+    if (++m_partition == m_partitions)
+    {
+        m_partition = 0;
         m_partitionOffset = m_firstOffset;
+    }
+}
+
+// The partition gathered during this block replaces partition p's spectrum.
+// Transforming the same samples again would give the same spectrum, so it
+// is only transformed when the samples differ (compared as bits, so signed
+// zeros and not-a-number values count as changes, never as equal).
+void CStreamingConvolver::takePartition()
+{
+    const int32_t B = m_blockSize;
+    const size_t bytes = static_cast<size_t>(B) * sizeof(double);
+    double* last = m_transformed.data() + static_cast<size_t>(m_partition) * static_cast<size_t>(B);
+    const double* gathered = m_gathered.data();
+    if (std::memcmp(last, gathered, bytes) == 0)
+        return;
+    std::memcpy(last, gathered, bytes);
+
+    bool allZero = true;
+    for (int32_t i = 0; i < B; ++i)
+        allZero = allZero && gathered[i] == 0.0;
+    m_live[static_cast<size_t>(m_partition)] = allZero ? 0 : 1;
+    if (allZero)
+        return; // its products would all be zero: the sum leaves it out
+
+    const size_t slot = static_cast<size_t>(m_partition) * static_cast<size_t>(m_stride);
+    m_fft.forward(gathered, m_impulseRe.data() + slot, m_impulseIm.data() + slot);
+}
+
+// sum[k] = sum over p of H_p[k] X_{newest - p}[k], partitions in ascending
+// order as the per-bin form adds them. Bins 0 and B are real with exact
+// zero imaginary parts, so the complex product multiplies them part by
+// part as the packed form does. Up to four partitions are added per pass
+// over the bins, one after the other onto the running sum held in
+// registers: the same additions in the same order, with a quarter of the
+// loads and stores of the sum.
+void CStreamingConvolver::accumulate()
+{
+    const int32_t bins = m_bins;
+    double* __restrict sr = m_sumRe.data();
+    double* __restrict si = m_sumIm.data();
+    std::fill_n(sr, bins, 0.0);
+    std::fill_n(si, bins, 0.0);
+
+    const double* hr[4];
+    const double* hi[4];
+    const double* xr[4];
+    const double* xi[4];
+    int32_t count = 0;
+    const bool wide = useWideVectors();
+    const int32_t mask = m_partitions - 1;
+    const size_t stride = static_cast<size_t>(m_stride);
+    for (int32_t p = 0; p <= m_partitions; ++p)
+    {
+        const bool last = p == m_partitions;
+        if (!last && m_live[static_cast<size_t>(p)])
+        {
+            const size_t h = static_cast<size_t>(p) * stride;
+            const size_t x = static_cast<size_t>((m_newestInput - p) & mask) * stride;
+            hr[count] = m_impulseRe.data() + h;
+            hi[count] = m_impulseIm.data() + h;
+            xr[count] = m_inputRe.data() + x;
+            xi[count] = m_inputIm.data() + x;
+            ++count;
+        }
+        if (count == 4 || (last && count > 0))
+        {
+#if ZELVAR_WIDE_VECTORS
+            if (wide)
+                addProductsWide(sr, si, xr, xi, hr, hi, count, bins);
+            else
+#endif
+                addProductsPortable(sr, si, xr, xi, hr, hi, count, bins);
+            count = 0;
+        }
+    }
 }

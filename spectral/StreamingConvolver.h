@@ -1,7 +1,6 @@
 // The streaming half of the spectral filters: a uniformly partitioned FFT
-// convolution of one channel with a working impulse response, doing one bin
-// of spectral multiply-accumulate per sample and three 2B-point transforms
-// at the end of every B-sample block.
+// convolution of one channel with a working impulse response, B samples per
+// block and P partitions of B samples.
 //
 // Users own one engine each and write the impulse they want convolved into
 // workingImpulse()[firstOffset() .. endOffset()):
@@ -10,9 +9,31 @@
 //    slots, weights and windows and rewrites the same range with their
 //    weighted sum in its rebuildImpulse, then forwards processSample and
 //    getOutput to the engine unchanged.
-// A rewritten impulse needs no reset: each partition is gathered afresh once
-// per P blocks, so a new response replaces the old one partition by
-// partition while the stream runs on.
+// A rewritten impulse needs no reset: the partitions are gathered in turn,
+// one per block and sample by sample, so a new response replaces the old one
+// partition by partition while the stream runs on. A partition gathered
+// while the impulse changed mid-block holds the old values before the
+// change and the new ones after it.
+//
+// Output during block r + 1 is the inverse of sum_p H_p X_{r-p}, overlap-
+// added: X_b is the spectrum of input block b, H_p that of partition p as
+// last gathered. CStreamingConvolverReference spells this out literally,
+// one bin per sample; this engine computes the same sums (equal up to
+// rounding) in a cheaper order:
+//  - per sample it only stores the input sample and gathers one impulse
+//    sample; all spectral work happens at the block end;
+//  - spectra are kept as split real/imaginary arrays of bins 0..B, one
+//    contiguous run per partition, so the multiply-accumulate over bins is a
+//    plain vectorisable loop;
+//  - a gathered partition is re-transformed only when it differs from the
+//    one transformed last time, and a partition gathered all zero is left
+//    out of the sum (its products are zero for any finite input);
+//  - the 2B-point transforms are CFastRealFFT instead of ARFFT/BRFFT;
+//  - the transforms and the multiply-accumulate run an AVX2/FMA build of
+//    their loops where the processor has it (WideVectors.h).
+// Fused multiply-adds and the different transform round differently, so
+// outputs agree with the literal engine to about 1e-15 of their magnitude,
+// not bit for bit.
 //
 // Latency: an input sample comes out 2B - 1 samples later (127 for B 64,
 // 63 for B 32), on top of the impulse response's own delay.
@@ -22,30 +43,33 @@
 // is the owner's task.
 #pragma once
 
-#include "spectral/RFFT.h"
-#include "spectral/SpectrumRing.h"
+#include "spectral/FastRealFFT.h"
+#include "spectral/StreamingGeometry.h"
 
-#include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class CStreamingConvolver
 {
 public:
-    using Complex = std::complex<double>;
-
     // N: length of the working impulse. impulseLength / B partitions of B
     // samples cover working impulse indices [firstOffset, firstOffset +
-    // impulseLength). Sizes are rounded down to powers of two (B >= 2) and
-    // the partitions are trimmed to fit inside N, so no combination of
-    // arguments can make streaming leave its buffers.
+    // impulseLength), fitted as fitStreamingGeometry describes.
     CStreamingConvolver(int32_t N, int32_t impulseLength, int32_t B, int32_t firstOffset, int32_t channel);
 
     CStreamingConvolver(const CStreamingConvolver&) = delete;
     CStreamingConvolver& operator=(const CStreamingConvolver&) = delete;
 
     // Pushes one input sample; call getOutput() afterwards for the output.
-    void processSample(double x);
+    void processSample(double x)
+    {
+        const size_t pos = static_cast<size_t>(m_position);
+        m_inputBlock[pos] = x;
+        m_gathered[pos] = m_workingImpulse[static_cast<size_t>(m_partitionOffset) + pos];
+        if (++m_position == m_blockSize)
+            finishBlock();
+    }
     double getOutput() const { return m_outputBlock[static_cast<size_t>(m_position)]; }
 
     // Zeroes the working impulse and every streaming buffer and restarts
@@ -64,38 +88,38 @@ public:
     int32_t latency() const { return 2 * m_blockSize - 1; }
 
 private:
-    struct Geometry
-    {
-        int32_t size;
-        int32_t blockSize;
-        int32_t partitions;
-        int32_t firstOffset;
-    };
-    static Geometry fitGeometry(int32_t N, int32_t impulseLength, int32_t B, int32_t firstOffset);
-    CStreamingConvolver(const Geometry& geometry, int32_t channel);
+    explicit CStreamingConvolver(const SStreamingGeometry& geometry, int32_t channel);
+
+    void finishBlock();
+    void accumulate();
+    void takePartition();
 
     std::vector<double> m_workingImpulse; // N
 
-    int32_t m_size;             // N
-    int32_t m_partitions;       // P
-    int32_t m_blockSize;        // B
-    int32_t m_hop;              // samples per block, B
-    int32_t m_transformSize;    // F = 2B
-    int32_t m_position;         // 0 .. B-1 within the block
-    int32_t m_partitionOffset;  // start of the partition being gathered
-    int32_t m_ringOrigin;       // first offset, subtracted for ring indices
+    int32_t m_size;            // N
+    int32_t m_partitions;      // P
+    int32_t m_blockSize;       // B
+    int32_t m_bins;            // B + 1 bins kept per spectrum
+    int32_t m_stride;          // distance between two stored spectra
+    int32_t m_position;        // 0 .. B-1 within the block
+    int32_t m_partition;       // index of the partition being gathered
+    int32_t m_partitionOffset; // its start in the working impulse
+    int32_t m_newestInput;     // slot of the newest input spectrum
     int32_t m_firstOffset;
-    int32_t m_endOffset;        // first offset + B P
+    int32_t m_endOffset;       // first offset + B P
     int32_t m_channel;
 
-    std::vector<double> m_impulseBlock; // F: one partition, then B zeros
-    std::vector<double> m_outputBlock;  // F: last block out; upper half is the tail
-    std::vector<double> m_inputBlock;   // F: B input samples, then zeros
-    std::vector<double> m_tail;         // B
-    std::vector<Complex> m_outputSpectrum; // F, accumulated bin by bin
-
-    ARFFT m_impulseTransform;
-    ARFFT m_inputTransform;
-    BRFFT m_outputTransform;
-    CSpectrumRing m_ring;
+    std::vector<double> m_inputBlock;  // 2B: B input samples, then zeros
+    std::vector<double> m_gathered;    // 2B: the partition being gathered, then zeros
+    std::vector<double> m_transformed; // P B: each partition as last transformed
+    std::vector<unsigned char> m_live; // P: partition's spectrum is not all zero
+    std::vector<double> m_impulseRe;   // P spectra of the partitions
+    std::vector<double> m_impulseIm;
+    std::vector<double> m_inputRe;     // P spectra of the last input blocks (ring)
+    std::vector<double> m_inputIm;
+    std::vector<double> m_sumRe;       // the block's output spectrum
+    std::vector<double> m_sumIm;
+    std::vector<double> m_blockOut;    // 2B: inverse of the output spectrum
+    std::vector<double> m_outputBlock; // 2B: this block's output; upper half is the tail
+    CFastRealFFT m_fft;
 };

@@ -1,6 +1,7 @@
-// The partitioned convolution against a direct convolution with the same
-// impulse, delayed by 2B - 1 samples.
+// The partitioned convolution, literal and fast, against a direct
+// convolution with the same impulse, delayed by 2B - 1 samples.
 #include "spectral/StreamingConvolver.h"
+#include "spectral/StreamingConvolverReference.h"
 
 #include "AllocationCounter.h"
 
@@ -25,7 +26,8 @@ std::vector<double> randomValues(size_t n, unsigned seed)
 }
 
 // y[t] = sum_j h[first + j] x[t - delay - j] over the engine's partitions.
-double directOutput(const CStreamingConvolver& engine, const std::vector<double>& h, const std::vector<double>& x,
+template <typename Engine>
+double directOutput(const Engine& engine, const std::vector<double>& h, const std::vector<double>& x,
                     long t)
 {
     const long first = engine.firstOffset();
@@ -41,7 +43,8 @@ double directOutput(const CStreamingConvolver& engine, const std::vector<double>
     return sum;
 }
 
-void load(CStreamingConvolver& engine, const std::vector<double>& h)
+template <typename Engine>
+void load(Engine& engine, const std::vector<double>& h)
 {
     std::copy(h.begin(), h.end(), engine.workingImpulse());
 }
@@ -59,15 +62,23 @@ std::string describe(const Geometry& g)
 
 constexpr double kTolerance = 1e-9;
 
+template <typename Engine>
+class StreamingConvolverTest : public ::testing::Test
+{
+};
+
 } // namespace
 
-TEST(StreamingConvolverTest, EqualsDirectConvolutionDelayedByTwoBlocksLessOne)
+using Engines = ::testing::Types<CStreamingConvolver, CStreamingConvolverReference>;
+TYPED_TEST_SUITE(StreamingConvolverTest, Engines, ::testing::internal::DefaultNameGenerator);
+
+TYPED_TEST(StreamingConvolverTest, EqualsDirectConvolutionDelayedByTwoBlocksLessOne)
 {
     for (const Geometry g : {Geometry{2048, 2048, 64, 0}, Geometry{1024, 1024, 32, 0}, Geometry{2048, 1024, 64, 512},
                              Geometry{256, 128, 8, 100}})
     {
         SCOPED_TRACE(describe(g));
-        CStreamingConvolver engine(g.N, g.impulseLength, g.B, g.firstOffset, 0);
+        TypeParam engine(g.N, g.impulseLength, g.B, g.firstOffset, 0);
         ASSERT_EQ(engine.latency(), 2 * g.B - 1);
         const std::vector<double> h = randomValues(static_cast<size_t>(g.N), 7u);
         const std::vector<double> x = randomValues(static_cast<size_t>(2 * g.impulseLength + 5 * g.B + 3), 8u);
@@ -92,7 +103,7 @@ TEST(StreamingConvolverTest, EqualsDirectConvolutionDelayedByTwoBlocksLessOne)
 // A rewritten impulse is picked up partition by partition; from P B + 2 B - 2
 // samples after the rewrite on, the output is the new convolution alone,
 // wherever in the block the rewrite falls.
-TEST(StreamingConvolverTest, ImpulseChangeCompletesAfterPartitionsPlusTwoBlocks)
+TYPED_TEST(StreamingConvolverTest, ImpulseChangeCompletesAfterPartitionsPlusTwoBlocks)
 {
     struct Case
     {
@@ -100,7 +111,7 @@ TEST(StreamingConvolverTest, ImpulseChangeCompletesAfterPartitionsPlusTwoBlocks)
     };
     for (const Case c : {Case{2048, 64, 2174}, Case{1024, 32, 1086}})
     {
-        ASSERT_EQ(CStreamingConvolver(c.N, c.N, c.B, 0, 0).partitions() * c.B + 2 * c.B - 2, c.settle);
+        ASSERT_EQ(TypeParam(c.N, c.N, c.B, 0, 0).partitions() * c.B + 2 * c.B - 2, c.settle);
         const std::vector<double> h1 = randomValues(static_cast<size_t>(c.N), 11u);
         const std::vector<double> h2 = randomValues(static_cast<size_t>(c.N), 12u);
         const std::vector<double> x = randomValues(static_cast<size_t>(4 * c.N + 8 * c.B), 13u);
@@ -108,7 +119,7 @@ TEST(StreamingConvolverTest, ImpulseChangeCompletesAfterPartitionsPlusTwoBlocks)
         for (int32_t phase : {0, 1, c.B / 2, c.B - 1})
         {
             SCOPED_TRACE("N " + std::to_string(c.N) + ", change at block position " + std::to_string(phase));
-            CStreamingConvolver e(c.N, c.N, c.B, 0, 0);
+            TypeParam e(c.N, c.N, c.B, 0, 0);
             load(e, h1);
             const long change = static_cast<long>(c.N) + c.N / 2 + phase;
             for (long t = 0; t < change + c.settle + 3 * c.B; ++t)
@@ -136,13 +147,13 @@ TEST(StreamingConvolverTest, ImpulseChangeCompletesAfterPartitionsPlusTwoBlocks)
 
 // Sizes that are not powers of two, or partitions reaching past N, are
 // fitted so that the engine is still an exact convolver inside its buffers.
-TEST(StreamingConvolverTest, FitsUnusableSizesAndStillConvolves)
+TYPED_TEST(StreamingConvolverTest, FitsUnusableSizesAndStillConvolves)
 {
     for (const Geometry g : {Geometry{1000, 3000, 48, 5000}, Geometry{64, 64, 1, -5}, Geometry{300, 100, 100, 250},
                              Geometry{0, 0, 0, 0}})
     {
         SCOPED_TRACE(describe(g));
-        CStreamingConvolver engine(g.N, g.impulseLength, g.B, g.firstOffset, 1);
+        TypeParam engine(g.N, g.impulseLength, g.B, g.firstOffset, 1);
         const int32_t B = engine.blockSize();
         EXPECT_GE(B, 2);
         EXPECT_EQ(B & (B - 1), 0);
@@ -162,9 +173,9 @@ TEST(StreamingConvolverTest, FitsUnusableSizesAndStillConvolves)
     }
 }
 
-TEST(StreamingConvolverTest, StreamingAndRewritingTheImpulseDoNotAllocate)
+TYPED_TEST(StreamingConvolverTest, StreamingAndRewritingTheImpulseDoNotAllocate)
 {
-    CStreamingConvolver engine(1024, 1024, 32, 0, 0);
+    TypeParam engine(1024, 1024, 32, 0, 0);
     const std::vector<double> h = randomValues(1024, 31u);
     const std::vector<double> x = randomValues(4096, 32u);
     double sink = 0.0;
