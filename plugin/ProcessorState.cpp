@@ -117,9 +117,17 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
     return kResultOk;
 }
 
-tresult PLUGIN_API Processor::setState(IBStream* state)
+namespace {
+
+// Walks a stored state and hands each value to `sink`: control(position,
+// plain value pinned to its range), bypass(flag), joystickX(x), joystickY(y).
+// Both restores read the same bytes and differ only in where the values go.
+// A stream that ends early or holds a NaN stops the walk with kResultFalse;
+// what was handed over before stays.
+template <typename Sink>
+tresult readState(IBStream* state, const CControlList& controls, Sink&& sink)
 {
-    if (!state || !effect)
+    if (!state)
         return kResultFalse;
     IBStreamer in(state, kLittleEndian);
     uint64 version = 0;
@@ -127,7 +135,7 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
         return kResultFalse;
 
     int32_t position = 0;
-    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+    for (CControlListEntry* entry = controls.head(); entry; entry = entry->next, ++position)
     {
         double value = 0.0;
         bool present = false;
@@ -138,13 +146,13 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
         // A NaN is not a value at all: the stream is damaged from here on.
         if (std::isnan(value))
             return kResultFalse;
-        writeControlPlain(position, static_cast<float>(clampToRange(entry->descriptor, value)));
+        sink.control(position, clampToRange(entry->descriptor, value));
     }
 
     int16 storedBypass = 0;
     if (!in.readInt16(storedBypass))
         return kResultFalse;
-    bypass.store(storedBypass != 0);
+    sink.bypass(storedBypass != 0);
 
     if (version != 0)
     {
@@ -152,12 +160,29 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
         float y = 0.0f;
         if (!in.readFloat(x) || std::isnan(x))
             return kResultFalse;
-        writeJoystickX(clampAxis(x));
+        sink.joystickX(clampAxis(x));
         if (!in.readFloat(y) || std::isnan(y))
             return kResultFalse;
-        writeJoystickY(clampAxis(y));
+        sink.joystickY(clampAxis(y));
     }
     return kResultOk;
+}
+
+} // namespace
+
+tresult PLUGIN_API Processor::setState(IBStream* state)
+{
+    if (!effect)
+        return kResultFalse;
+    struct EffectSink
+    {
+        Processor& p;
+        void control(int32_t position, double plain) { p.writeControlPlain(position, static_cast<float>(plain)); }
+        void bypass(bool on) { p.bypass.store(on); }
+        void joystickX(float x) { p.writeJoystickX(x); }
+        void joystickY(float y) { p.writeJoystickY(y); }
+    };
+    return readState(state, effect->controls(), EffectSink{*this});
 }
 
 void Processor::setParameterFromPlain(ParamID id, double plain)
@@ -173,46 +198,20 @@ void Processor::setParameterFromPlain(ParamID id, double plain)
 
 tresult PLUGIN_API Processor::setComponentState(IBStream* state)
 {
-    if (!state || !effect)
+    if (!effect)
         return kResultFalse;
-    IBStreamer in(state, kLittleEndian);
-    uint64 version = 0;
-    if (!in.readInt64u(version))
-        return kResultFalse;
-
-    int32_t position = 0;
-    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next, ++position)
+    struct ParameterSink
     {
-        double value = 0.0;
-        bool present = false;
-        if (!readValue(in, entry->descriptor.dataType, value, present))
-            return kResultFalse;
-        if (!present)
-            continue;
-        if (std::isnan(value))
-            return kResultFalse;
-        setParameterFromPlain(static_cast<ParamID>(position), clampToRange(entry->descriptor, value));
-    }
-
-    int16 storedBypass = 0;
-    if (!in.readInt16(storedBypass))
-        return kResultFalse;
-    setParameterFromPlain(kBypassId, storedBypass != 0 ? 1.0 : 0.0);
-
-    if (version != 0)
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        if (!in.readFloat(x) || std::isnan(x))
-            return kResultFalse;
-        setParameterFromPlain(kJoystickXId, static_cast<double>(clampAxis(x)) * 0.5 + 0.5);
-        if (!in.readFloat(y) || std::isnan(y))
-            return kResultFalse;
-        setParameterFromPlain(kJoystickYId, static_cast<double>(clampAxis(y)) * 0.5 + 0.5);
-    }
-
-    applyLinkedChanges();
-    return kResultOk;
+        Processor& p;
+        void control(int32_t position, double plain) { p.setParameterFromPlain(static_cast<ParamID>(position), plain); }
+        void bypass(bool on) { p.setParameterFromPlain(kBypassId, on ? 1.0 : 0.0); }
+        void joystickX(float x) { p.setParameterFromPlain(kJoystickXId, static_cast<double>(x) * 0.5 + 0.5); }
+        void joystickY(float y) { p.setParameterFromPlain(kJoystickYId, static_cast<double>(y) * 0.5 + 0.5); }
+    };
+    const tresult result = readState(state, effect->controls(), ParameterSink{*this});
+    if (result == kResultOk)
+        applyLinkedChanges();
+    return result;
 }
 
 void Processor::applyLinkedChanges()
