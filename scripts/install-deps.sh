@@ -10,7 +10,10 @@ packages=(
   libbenchmark-dev           # benchmarks
   libsndfile1-dev            # audio files for zelvar-render
   libsamplerate0-dev         # resampling recorded cabinet responses (zelvar-irbank import)
-  libcairo2-dev              # plot-tonestacks (docs/tone-stacks.png)
+  libcairo2-dev              # drawing: the editor, its artwork and plot-tonestacks
+  libfontconfig-dev fonts-dejavu-core  # the editor's named fonts and their fallback
+  libpugixml-dev             # the editor's panel description (XML)
+  libx11-dev libxtst-dev xvfb xauth  # the editor's X11 window and its tests on a virtual display
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
