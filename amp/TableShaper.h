@@ -28,7 +28,40 @@ public:
     void selectCurve(int32_t i);
 
     // Returns the shaped sample and keeps it as the last output.
-    double shape(double x);
+    //
+    // Three cases share one formula, anchor + slope * s * offset, with s the
+    // entries per unit input and h the input step between entries:
+    //  - t <= -1 (more than one step below -1): the first segment extended,
+    //    T[0] + (T[1] - T[0]) s (x + 1);
+    //  - t >= M (at or beyond +1): the last segment extended,
+    //    T[M] + (T[M] - T[M-1]) s (x - 1);
+    //  - otherwise segment i = trunc(t), T[i] + (T[i+1] - T[i]) s (x + 1 - i h).
+    //    Between -1 - h and -1, t truncates to 0 and the first segment is
+    //    used, which is the same line as the left extension.
+    // t is clamped before the conversion, so a NaN or a huge input never
+    // reaches an undefined int conversion, and the case is chosen with
+    // selects rather than branches: in a saturating amplifier the input
+    // crosses the curve's ends all the time, which branches would mispredict.
+    // A NaN has no place on the curve and is passed on, so the fault stays
+    // visible downstream instead of turning into an arbitrary curve value.
+    double shape(double x)
+    {
+        const double* T = m_table.values;
+        const double s = m_entriesPerUnit;
+        const double top = static_cast<double>(m_last - 1);
+        const double t = s * x + s; // fractional entry index of x
+        const double low = t > 0.0 ? t : 0.0;
+        const int32_t i = static_cast<int32_t>(low < top ? low : top);
+        const int32_t beyondTop = t >= static_cast<double>(m_last);
+        // When beyond the top, i is M - 1 and T[i + 1] is the anchor T[M].
+        const double anchor = T[i + beyondTop];
+        const double offsets[2] = {x + 1.0 - static_cast<double>(i) * m_step, x - 1.0};
+        double y = anchor + (T[i + 1] - T[i]) * s * offsets[beyondTop];
+        if (x != x)
+            y = x;
+        m_lastOutput = y;
+        return y;
+    }
 
     double lastOutput() const { return m_lastOutput; }
     int32_t tableSize() const { return m_size; }
@@ -37,5 +70,8 @@ public:
 private:
     int32_t m_size;
     CTableRef m_table;
+    int32_t m_last;          // index of the last entry, M: 100 or 50
+    double m_entriesPerUnit; // s = M / 2: 50 or 25
+    double m_step;           // h = 2 / M
     double m_lastOutput = 0.0;
 };
