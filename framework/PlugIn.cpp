@@ -96,6 +96,7 @@ CPlugIn::~CPlugIn()
     delete[] controlIndex;
     controlIndex = nullptr;
     controlCount = 0;
+    smoothedControls.clear();
     controlList.clear();
 }
 
@@ -103,6 +104,7 @@ CPlugIn::~CPlugIn()
 
 bool CPlugIn::prepareStream()
 {
+    collectSmoothedControls();
     for (int32_t position = 0; controlIndex != nullptr && position < controlCount; ++position)
     {
         CControlDescriptor* descriptor = controlIndex[position];
@@ -388,12 +390,19 @@ float CPlugIn::getControlValue(int32_t position) const
     }
 }
 
+void CPlugIn::collectSmoothedControls()
+{
+    smoothedControls.clear();
+    for (int32_t position = 0; controlIndex != nullptr && position < controlCount; ++position)
+        if (controlIndex[position] != nullptr && controlIndex[position]->smooth)
+            smoothedControls.push_back(controlIndex[position]);
+}
+
 void CPlugIn::smoothControls()
 {
-    for (int32_t position = 0; controlIndex != nullptr && position < controlCount; ++position)
+    for (CControlDescriptor* descriptor : smoothedControls)
     {
-        CControlDescriptor* descriptor = controlIndex[position];
-        if (descriptor == nullptr || !descriptor->smooth)
+        if (!descriptor->smooth)
             continue;
 
         // Once the one-pole output stops moving in the working precision it
@@ -557,6 +566,7 @@ void CPlugIn::buildControlIndex()
     delete[] controlIndex;
     controlIndex = nullptr;
     controlCount = 0;
+    smoothedControls.clear();
 
     const int32_t entries = controlList.count();
     if (entries <= 0)
@@ -565,6 +575,7 @@ void CPlugIn::buildControlIndex()
     for (CControlListEntry* entry = controlList.head(); entry != nullptr && controlCount < entries;
          entry = entry->next)
         controlIndex[controlCount++] = &entry->descriptor;
+    collectSmoothedControls();
 }
 
 CControlDescriptor* CPlugIn::controlAt(int32_t position) const

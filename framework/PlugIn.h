@@ -8,6 +8,7 @@
 #include "framework/EditorHook.h"
 
 #include <cstdint>
+#include <vector>
 
 class IMidiEventList;
 
@@ -150,4 +151,10 @@ protected:
 private:
     void prepareSmoother(CControlDescriptor& descriptor);
     void mixJoystick();
+    void collectSmoothedControls();
+
+    // The indexed controls marked for smoothing, in index order, as found
+    // when the index was built and at every prepareStream. smoothControls
+    // runs once per frame and walks only these.
+    std::vector<CControlDescriptor*> smoothedControls;
 };
