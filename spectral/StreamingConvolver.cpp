@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if ZELVAR_WIDE_VECTORS
+#include <immintrin.h>
+#endif
+
 namespace {
 // Spectra are B + 1 bins long; rounding their distance up to a multiple of
 // four doubles keeps every spectrum starting on a 32-byte boundary relative
@@ -75,12 +79,66 @@ void addProductsPortable(double* sr, double* si, const double* const* xr, const 
 }
 
 #if ZELVAR_WIDE_VECTORS
-ZELVAR_WIDE_TARGET void addProductsWide(double* sr, double* si, const double* const* xr, const double* const* xi,
-                                        const double* const* hr, const double* const* hi, int32_t count,
-                                        int32_t bins)
+// The whole sum at once with AVX2 and FMA: bins are taken sixteen at a time
+// (four vectors of four), and for each such run every listed product is
+// added onto sums that stay in registers, so the sum is written once per
+// block instead of once per pass. The additions per bin come in the same
+// partition order as in the portable loops, fused.
+ZELVAR_WIDE_TARGET void sumProductsWide(double* __restrict sr, double* __restrict si, const double* const* xr,
+                                        const double* const* xi, const double* const* hr, const double* const* hi,
+                                        int32_t count, int32_t stride)
 {
-    addProducts(sr, si, xr, xi, hr, hi, count, bins);
+    int32_t k = 0;
+    for (; k + 16 <= stride; k += 16)
+    {
+        __m256d re0 = _mm256_setzero_pd(), re1 = re0, re2 = re0, re3 = re0;
+        __m256d im0 = re0, im1 = re0, im2 = re0, im3 = re0;
+        for (int32_t j = 0; j < count; ++j)
+        {
+            const double* a = xr[j] + k;
+            const double* b = xi[j] + k;
+            const double* c = hr[j] + k;
+            const double* d = hi[j] + k;
+#define ZELVAR_MAC(n, re, im)                                                                                          \
+    {                                                                                                                  \
+        const __m256d x = _mm256_loadu_pd(a + 4 * (n));                                                                \
+        const __m256d y = _mm256_loadu_pd(b + 4 * (n));                                                                \
+        const __m256d u = _mm256_loadu_pd(c + 4 * (n));                                                                \
+        const __m256d v = _mm256_loadu_pd(d + 4 * (n));                                                                \
+        re = _mm256_fnmadd_pd(y, v, _mm256_fmadd_pd(x, u, re));                                                        \
+        im = _mm256_fmadd_pd(y, u, _mm256_fmadd_pd(x, v, im));                                                        \
+    }
+            ZELVAR_MAC(0, re0, im0)
+            ZELVAR_MAC(1, re1, im1)
+            ZELVAR_MAC(2, re2, im2)
+            ZELVAR_MAC(3, re3, im3)
+        }
+        _mm256_storeu_pd(sr + k, re0);
+        _mm256_storeu_pd(sr + k + 4, re1);
+        _mm256_storeu_pd(sr + k + 8, re2);
+        _mm256_storeu_pd(sr + k + 12, re3);
+        _mm256_storeu_pd(si + k, im0);
+        _mm256_storeu_pd(si + k + 4, im1);
+        _mm256_storeu_pd(si + k + 8, im2);
+        _mm256_storeu_pd(si + k + 12, im3);
+    }
+    for (; k < stride; k += 4)
+    {
+        __m256d re0 = _mm256_setzero_pd(), im0 = re0;
+        for (int32_t j = 0; j < count; ++j)
+        {
+            const double* a = xr[j] + k;
+            const double* b = xi[j] + k;
+            const double* c = hr[j] + k;
+            const double* d = hi[j] + k;
+            ZELVAR_MAC(0, re0, im0)
+        }
+#undef ZELVAR_MAC
+        _mm256_storeu_pd(sr + k, re0);
+        _mm256_storeu_pd(si + k, im0);
+    }
 }
+
 #endif
 }
 
@@ -108,6 +166,10 @@ CStreamingConvolver::CStreamingConvolver(const SStreamingGeometry& g, int32_t ch
       m_gathered(2 * static_cast<size_t>(g.blockSize)),
       m_transformed(static_cast<size_t>(g.blockSize) * static_cast<size_t>(g.partitions)),
       m_live(static_cast<size_t>(g.partitions)),
+      m_productHr(static_cast<size_t>(g.partitions)),
+      m_productHi(static_cast<size_t>(g.partitions)),
+      m_productXr(static_cast<size_t>(g.partitions)),
+      m_productXi(static_cast<size_t>(g.partitions)),
       m_impulseRe(static_cast<size_t>(m_stride) * static_cast<size_t>(g.partitions)),
       m_impulseIm(m_impulseRe.size()),
       m_inputRe(m_impulseRe.size()),
@@ -196,48 +258,48 @@ void CStreamingConvolver::takePartition()
 // sum[k] = sum over p of H_p[k] X_{newest - p}[k], partitions in ascending
 // order as the per-bin form adds them. Bins 0 and B are real with exact
 // zero imaginary parts, so the complex product multiplies them part by
-// part as the packed form does. Up to four partitions are added per pass
-// over the bins, one after the other onto the running sum held in
-// registers: the same additions in the same order, with a quarter of the
-// loads and stores of the sum.
+// part as the packed form does. The portable loops add up to four
+// partitions per pass over the bins onto the running sum held in
+// registers; the wide build keeps sixteen bins of the sum in registers
+// while it adds every partition. Both add in the same order.
 void CStreamingConvolver::accumulate()
 {
     const int32_t bins = m_bins;
     double* __restrict sr = m_sumRe.data();
     double* __restrict si = m_sumIm.data();
-    std::fill_n(sr, bins, 0.0);
-    std::fill_n(si, bins, 0.0);
-
-    const double* hr[4];
-    const double* hi[4];
-    const double* xr[4];
-    const double* xi[4];
-    int32_t count = 0;
-    const bool wide = useWideVectors();
     const int32_t mask = m_partitions - 1;
     const size_t stride = static_cast<size_t>(m_stride);
-    for (int32_t p = 0; p <= m_partitions; ++p)
+
+    // The live partitions, in ascending order, with their input spectra.
+    const double** hr = m_productHr.data();
+    const double** hi = m_productHi.data();
+    const double** xr = m_productXr.data();
+    const double** xi = m_productXi.data();
+    int32_t count = 0;
+    for (int32_t p = 0; p < m_partitions; ++p)
     {
-        const bool last = p == m_partitions;
-        if (!last && m_live[static_cast<size_t>(p)])
-        {
-            const size_t h = static_cast<size_t>(p) * stride;
-            const size_t x = static_cast<size_t>((m_newestInput - p) & mask) * stride;
-            hr[count] = m_impulseRe.data() + h;
-            hi[count] = m_impulseIm.data() + h;
-            xr[count] = m_inputRe.data() + x;
-            xi[count] = m_inputIm.data() + x;
-            ++count;
-        }
-        if (count == 4 || (last && count > 0))
-        {
-#if ZELVAR_WIDE_VECTORS
-            if (wide)
-                addProductsWide(sr, si, xr, xi, hr, hi, count, bins);
-            else
-#endif
-                addProductsPortable(sr, si, xr, xi, hr, hi, count, bins);
-            count = 0;
-        }
+        if (!m_live[static_cast<size_t>(p)])
+            continue;
+        const size_t h = static_cast<size_t>(p) * stride;
+        const size_t x = static_cast<size_t>((m_newestInput - p) & mask) * stride;
+        hr[count] = m_impulseRe.data() + h;
+        hi[count] = m_impulseIm.data() + h;
+        xr[count] = m_inputRe.data() + x;
+        xi[count] = m_inputIm.data() + x;
+        ++count;
     }
+
+#if ZELVAR_WIDE_VECTORS
+    if (useWideVectors())
+    {
+        // Runs over the whole stride: the bins past B are zero in every
+        // spectrum, so their sums are zero too.
+        sumProductsWide(sr, si, xr, xi, hr, hi, count, m_stride);
+        return;
+    }
+#endif
+    std::fill_n(sr, bins, 0.0);
+    std::fill_n(si, bins, 0.0);
+    for (int32_t j = 0; j < count; j += 4)
+        addProductsPortable(sr, si, xr + j, xi + j, hr + j, hi + j, std::min(4, count - j), bins);
 }

@@ -113,6 +113,10 @@ private:
     std::vector<double> m_gathered;    // 2B: the partition being gathered, then zeros
     std::vector<double> m_transformed; // P B: each partition as last transformed
     std::vector<unsigned char> m_live; // P: partition's spectrum is not all zero
+    std::vector<const double*> m_productHr; // P: the live products of a block's sum
+    std::vector<const double*> m_productHi;
+    std::vector<const double*> m_productXr;
+    std::vector<const double*> m_productXi;
     std::vector<double> m_impulseRe;   // P spectra of the partitions
     std::vector<double> m_impulseIm;
     std::vector<double> m_inputRe;     // P spectra of the last input blocks (ring)
