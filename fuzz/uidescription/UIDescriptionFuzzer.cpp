@@ -1,0 +1,105 @@
+// Feeds arbitrary bytes to the UI description reader, expands the templates
+// it finds and reads every attribute of the trees the way the view factory
+// will, checking the bounds the reader promises on the way.
+#include "vstgui/uidescription/UIDescription.h"
+
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+using namespace VSTGUI;
+
+namespace {
+
+// Expanding every template of a document that declares thousands would
+// spend the run on a few inputs; a handful shows the same behaviour.
+constexpr size_t kTemplatesPerInput = 8;
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool validUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                                              : c >= 0xF0 && c <= 0xF4 ? 4
+                                                                                       : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+void readValue(const UIDescription& description, const std::string& value)
+{
+    require(validUtf8(value));
+    if (const auto point = parsePoint(value))
+        require(std::abs(point.value.x) <= kUIMaxCoordinate && std::abs(point.value.y) <= kUIMaxCoordinate);
+    if (const auto size = parseSize(value))
+        require(size.value.x >= 0.0 && size.value.y >= 0.0);
+    if (const auto number = parseNumber(value))
+        require(std::abs(number.value) <= kUIMaxNumber);
+    (void)parseInteger(value);
+    (void)parseBool(value);
+    (void)description.getColor(value);
+    (void)description.getFont(value);
+    (void)description.getBitmap(value);
+    require(description.getTagForName(value) >= -1);
+}
+
+size_t walk(const UIDescription& description, const UIViewNode& node, int depth)
+{
+    require(depth <= UIDescription::kMaxViewDepth);
+    require(!node.className.empty());
+    for (const auto& [key, value] : node.attributes)
+    {
+        require(validUtf8(key));
+        readValue(description, value);
+    }
+    (void)node.isCustom();
+    size_t views = 1;
+    for (const auto& child : node.children)
+        views += walk(description, child, depth + 1);
+    return views;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The readers alone, on the raw bytes.
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    (void)parsePoint(raw);
+    (void)parseNumber(raw);
+    (void)parseColorLiteral(raw);
+
+    UIDescription description;
+    if (!description.parse(data, size))
+    {
+        require(!description.getErrorMessage().empty());
+        return 0;
+    }
+    require(description.getWarnings().size() <= UIDescription::kMaxWarnings + 1);
+    size_t expanded = 0;
+    for (const auto& name : description.getTemplateNames())
+    {
+        if (expanded++ == kTemplatesPerInput)
+            break;
+        require(description.getTemplate(name) != nullptr);
+        std::vector<std::string> warnings;
+        if (const auto tree = description.createTree(name, &warnings))
+            require(walk(description, *tree, 0) <= UIDescription::kMaxTreeViews);
+        require(warnings.size() <= UIDescription::kMaxWarnings + 1);
+    }
+    return 0;
+}
