@@ -3,7 +3,12 @@
 #include "spectral/RFFT.h"
 #include "spectral/WideVectors.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if ZELVAR_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586476925286766559;
@@ -170,14 +175,58 @@ void inversePortable(const SFftTables& t, const double* re, const double* im, do
 }
 
 #if ZELVAR_WIDE_VECTORS
-ZELVAR_WIDE_TARGET void forwardWide(const SFftTables& t, const double* samples, double* re, double* im)
+// The wide build: the same even/odd split and fold around the Stockham
+// transform, which needs no bit reversal. count is the number of complex
+// inputs to read (n, or n/2 when the upper half of the samples is zero).
+ZELVAR_WIDE_TARGET void deinterleaveWide(const double* samples, double* zr, double* zi, int32_t count)
 {
-    forwardBody(t, samples, re, im);
+    for (int32_t m = 0; m < count; m += 4)
+    {
+        const __m256d v0 = _mm256_loadu_pd(samples + 2 * m);
+        const __m256d v1 = _mm256_loadu_pd(samples + 2 * m + 4);
+        // (x0 x4 x2 x6) and (x1 x5 x3 x7), put in order.
+        _mm256_storeu_pd(zr + m, _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8));
+        _mm256_storeu_pd(zi + m, _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8));
+    }
 }
 
-ZELVAR_WIDE_TARGET void inverseWide(const SFftTables& t, const double* re, const double* im, double* samples)
+ZELVAR_WIDE_TARGET void interleaveWide(const double* zr, const double* zi, double* samples, int32_t n)
 {
-    inverseBody(t, re, im, samples);
+    for (int32_t m = 0; m < n; m += 4)
+    {
+        const __m256d r = _mm256_loadu_pd(zr + m);
+        const __m256d i = _mm256_loadu_pd(zi + m);
+        const __m256d lo = _mm256_unpacklo_pd(r, i); // r0 i0 r2 i2
+        const __m256d hi = _mm256_unpackhi_pd(r, i); // r1 i1 r3 i3
+        _mm256_storeu_pd(samples + 2 * m, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_storeu_pd(samples + 2 * m + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+}
+
+ZELVAR_WIDE_TARGET void forwardWide(const SFftTables& t, const CStockhamPlan& plan, double* otherRe, double* otherIm,
+                                    const double* samples, double* re, double* im, bool upperHalfZero)
+{
+    const int32_t n = t.n;
+    deinterleaveWide(samples, t.workRe, t.workIm, upperHalfZero ? n / 2 : n);
+    const bool inOther = plan.forward(t.workRe, t.workIm, otherRe, otherIm, upperHalfZero);
+    const double* zr = inOther ? otherRe : t.workRe;
+    const double* zi = inOther ? otherIm : t.workIm;
+    re[0] = zr[0] + zi[0];
+    im[0] = 0.0;
+    re[n] = zr[0] - zi[0];
+    im[n] = 0.0;
+    splitBins(re, im, zr, zi, t.splitRe, t.splitIm, n);
+}
+
+ZELVAR_WIDE_TARGET void inverseWide(const SFftTables& t, const CStockhamPlan& plan, double* otherRe, double* otherIm,
+                                    const double* re, const double* im, double* samples)
+{
+    const int32_t n = t.n;
+    foldBins(t.workRe, t.workIm, re, im, t.splitRe, t.splitIm, 0.5 / n, n);
+    // Swapping the real and imaginary arrays turns the forward transform
+    // into the positive-exponent one.
+    const bool inOther = plan.forward(t.workIm, t.workRe, otherIm, otherRe, false);
+    interleaveWide(inOther ? otherRe : t.workRe, inOther ? otherIm : t.workIm, samples, n);
 }
 #endif
 }
@@ -191,7 +240,11 @@ CFastRealFFT::CFastRealFFT(int32_t size)
       m_splitRe(static_cast<size_t>(m_half) + 1),
       m_splitIm(static_cast<size_t>(m_half) + 1),
       m_workRe(static_cast<size_t>(m_half)),
-      m_workIm(static_cast<size_t>(m_half))
+      m_workIm(static_cast<size_t>(m_half)),
+      m_otherRe(static_cast<size_t>(m_half)),
+      m_otherIm(static_cast<size_t>(m_half)),
+      m_padded(static_cast<size_t>(m_size)),
+      m_plan(m_half)
 {
     const int32_t n = m_half;
     int32_t bits = 0;
@@ -224,18 +277,39 @@ CFastRealFFT::CFastRealFFT(int32_t size)
     }
 }
 
+bool CFastRealFFT::wide() const
+{
+    return useWideVectors() && CStockhamPlan::supports(m_half);
+}
+
 void CFastRealFFT::forward(const double* samples, double* re, double* im)
 {
     const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
                        m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
 #if ZELVAR_WIDE_VECTORS
-    if (useWideVectors())
+    if (wide())
     {
-        forwardWide(t, samples, re, im);
+        forwardWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), samples, re, im, false);
         return;
     }
 #endif
     forwardPortable(t, samples, re, im);
+}
+
+void CFastRealFFT::forwardZeroPadded(const double* samples, double* re, double* im)
+{
+    const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
+                       m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
+#if ZELVAR_WIDE_VECTORS
+    if (wide())
+    {
+        forwardWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), samples, re, im, true);
+        return;
+    }
+#endif
+    // m_padded's upper half stays zero from construction.
+    std::copy_n(samples, m_half, m_padded.begin());
+    forwardPortable(t, m_padded.data(), re, im);
 }
 
 void CFastRealFFT::inverse(const double* re, const double* im, double* samples)
@@ -243,9 +317,9 @@ void CFastRealFFT::inverse(const double* re, const double* im, double* samples)
     const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
                        m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
 #if ZELVAR_WIDE_VECTORS
-    if (useWideVectors())
+    if (wide())
     {
-        inverseWide(t, re, im, samples);
+        inverseWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), re, im, samples);
         return;
     }
 #endif

@@ -162,8 +162,8 @@ CStreamingConvolver::CStreamingConvolver(const SStreamingGeometry& g, int32_t ch
       m_firstOffset(g.firstOffset),
       m_endOffset(g.firstOffset + g.blockSize * g.partitions),
       m_channel(channel),
-      m_inputBlock(2 * static_cast<size_t>(g.blockSize)),
-      m_gathered(2 * static_cast<size_t>(g.blockSize)),
+      m_inputBlock(static_cast<size_t>(g.blockSize)),
+      m_gathered(static_cast<size_t>(g.blockSize)),
       m_transformed(static_cast<size_t>(g.blockSize) * static_cast<size_t>(g.partitions)),
       m_live(static_cast<size_t>(g.partitions)),
       m_productHr(static_cast<size_t>(g.partitions)),
@@ -213,11 +213,11 @@ void CStreamingConvolver::finishBlock()
         out[B + i] = fresh[B + i];
     }
 
-    // The input block joins the ring; its upper half stays zero.
+    // The input block, zero-padded to 2B, joins the ring. The next block
+    // overwrites every one of its B samples before it is transformed again.
     m_newestInput = (m_newestInput + 1) & (m_partitions - 1);
     const size_t slot = static_cast<size_t>(m_newestInput) * static_cast<size_t>(m_stride);
-    m_fft.forward(m_inputBlock.data(), m_inputRe.data() + slot, m_inputIm.data() + slot);
-    std::fill_n(m_inputBlock.begin(), B, 0.0);
+    m_fft.forwardZeroPadded(m_inputBlock.data(), m_inputRe.data() + slot, m_inputIm.data() + slot);
 
     takePartition();
 
@@ -252,7 +252,7 @@ void CStreamingConvolver::takePartition()
         return; // its products would all be zero: the sum leaves it out
 
     const size_t slot = static_cast<size_t>(m_partition) * static_cast<size_t>(m_stride);
-    m_fft.forward(gathered, m_impulseRe.data() + slot, m_impulseIm.data() + slot);
+    m_fft.forwardZeroPadded(gathered, m_impulseRe.data() + slot, m_impulseIm.data() + slot);
 }
 
 // sum[k] = sum over p of H_p[k] X_{newest - p}[k], partitions in ascending

@@ -28,7 +28,8 @@
 //  - a gathered partition is re-transformed only when it differs from the
 //    one transformed last time, and a partition gathered all zero is left
 //    out of the sum (its products are zero for any finite input);
-//  - the 2B-point transforms are CFastRealFFT instead of ARFFT/BRFFT;
+//  - the 2B-point transforms are CFastRealFFT instead of ARFFT/BRFFT, and
+//    the forward ones skip the zero half of their input;
 //  - the transforms and the multiply-accumulate run an AVX2/FMA build of
 //    their loops where the processor has it (WideVectors.h).
 // Fused multiply-adds and the different transform round differently, so
@@ -109,8 +110,8 @@ private:
     int32_t m_endOffset;       // first offset + B P
     int32_t m_channel;
 
-    std::vector<double> m_inputBlock;  // 2B: B input samples, then zeros
-    std::vector<double> m_gathered;    // 2B: the partition being gathered, then zeros
+    std::vector<double> m_inputBlock;  // B input samples (transformed zero-padded)
+    std::vector<double> m_gathered;    // B: the partition being gathered
     std::vector<double> m_transformed; // P B: each partition as last transformed
     std::vector<unsigned char> m_live; // P: partition's spectrum is not all zero
     std::vector<const double*> m_productHr; // P: the live products of a block's sum

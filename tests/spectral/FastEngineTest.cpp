@@ -200,6 +200,19 @@ TEST(FastRealFFTTest, MatchesTheLiteralTransformsBothWays)
         EXPECT_EQ(im[0], 0.0);
         EXPECT_EQ(im[static_cast<size_t>(n)], 0.0);
 
+        // The zero-padded form reads only the first half.
+        std::vector<double> padded(x.begin(), x.begin() + n);
+        padded.resize(static_cast<size_t>(F), 0.0);
+        std::vector<double> halfOnly(x.begin(), x.begin() + n);
+        std::vector<double> pr(re.size()), pi(im.size());
+        fast.forward(padded.data(), re.data(), im.data());
+        fast.forwardZeroPadded(halfOnly.data(), pr.data(), pi.data());
+        for (int32_t k = 0; k <= n; ++k)
+        {
+            EXPECT_NEAR(pr[static_cast<size_t>(k)], re[static_cast<size_t>(k)], 1e-14 * F) << k;
+            EXPECT_NEAR(pi[static_cast<size_t>(k)], im[static_cast<size_t>(k)], 1e-14 * F) << k;
+        }
+
         // A spectrum not of this signal, with non-zero imaginary parts at
         // bins 0 and n as the literal inverse accepts them.
         const std::vector<double> yr = randomValues(static_cast<size_t>(n) + 1, 100u + static_cast<unsigned>(F));
