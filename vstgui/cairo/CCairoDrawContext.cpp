@@ -1,0 +1,302 @@
+#include "CCairoDrawContext.h"
+
+#include "../lib/CBitmap.h"
+#include "CairoBitmap.h"
+#include "CairoFontCache.h"
+
+#include <cmath>
+
+namespace VSTGUI {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// cairo refuses (and then stays in an error state) on text that is not
+// valid UTF-8; such bytes are shown as '?'.
+std::string validUtf8 (const std::string& s)
+{
+	std::string out;
+	out.reserve (s.size ());
+	size_t i = 0;
+	while (i < s.size ())
+	{
+		auto c = static_cast<unsigned char> (s[i]);
+		size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+		bool ok = len > 0 && i + len <= s.size () && c != 0;
+		uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+		for (size_t k = 1; ok && k < len; ++k)
+		{
+			auto cc = static_cast<unsigned char> (s[i + k]);
+			ok = (cc & 0xC0) == 0x80;
+			cp = (cp << 6) | (cc & 0x3F);
+		}
+		if (ok)
+		{
+			static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+			ok = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000);
+		}
+		if (ok)
+		{
+			out.append (s, i, len);
+			i += len;
+		}
+		else
+		{
+			out += '?';
+			++i;
+		}
+	}
+	return out;
+}
+
+bool finiteRect (const CRect& r)
+{
+	return std::isfinite (r.left) && std::isfinite (r.top) && std::isfinite (r.right) && std::isfinite (r.bottom);
+}
+
+} // namespace
+
+CCairoDrawContext::CCairoDrawContext (cairo_t* c) : cr (cairo_reference (c))
+{
+	double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+	cairo_clip_extents (cr, &x1, &y1, &x2, &y2);
+	surfaceRect = CRect (x1, y1, x2, y2);
+	cairo_save (cr);
+}
+
+CCairoDrawContext::CCairoDrawContext (cairo_t* c, const CRect& r) : cr (cairo_reference (c)), surfaceRect (r)
+{
+	cairo_save (cr);
+}
+
+CCairoDrawContext::~CCairoDrawContext ()
+{
+	cairo_restore (cr);
+	cairo_destroy (cr);
+}
+
+void CCairoDrawContext::platformSave ()
+{
+	cairo_save (cr);
+}
+
+void CCairoDrawContext::platformRestore ()
+{
+	cairo_restore (cr);
+}
+
+void CCairoDrawContext::platformTranslate (CCoord dx, CCoord dy)
+{
+	if (std::isfinite (dx) && std::isfinite (dy))
+		cairo_translate (cr, dx, dy);
+}
+
+void CCairoDrawContext::platformClip (const CRect& r)
+{
+	if (!finiteRect (r))
+		return;
+	cairo_rectangle (cr, r.left, r.top, std::max (0., r.getWidth ()), std::max (0., r.getHeight ()));
+	cairo_clip (cr);
+}
+
+void CCairoDrawContext::setSourceColor (const CColor& c)
+{
+	cairo_set_source_rgba (cr, c.red / 255., c.green / 255., c.blue / 255., c.alpha / 255. * static_cast<double> (state.globalAlpha));
+}
+
+void CCairoDrawContext::applyAntialias ()
+{
+	cairo_set_antialias (cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CCairoDrawContext::finishPath (CDrawStyle style)
+{
+	applyAntialias ();
+	if (style == kDrawFilled || style == kDrawFilledAndStroked)
+	{
+		setSourceColor (state.fillColor);
+		if (style == kDrawFilledAndStroked)
+			cairo_fill_preserve (cr);
+		else
+			cairo_fill (cr);
+	}
+	if (style == kDrawStroked || style == kDrawFilledAndStroked)
+	{
+		setSourceColor (state.frameColor);
+		cairo_set_line_width (cr, state.lineWidth);
+		cairo_stroke (cr);
+	}
+	cairo_new_path (cr);
+}
+
+void CCairoDrawContext::drawLine (const CPoint& from, const CPoint& to)
+{
+	if (!std::isfinite (from.x + from.y + to.x + to.y))
+		return;
+	cairo_move_to (cr, from.x, from.y);
+	cairo_line_to (cr, to.x, to.y);
+	finishPath (kDrawStroked);
+}
+
+void CCairoDrawContext::drawRect (const CRect& r, CDrawStyle style)
+{
+	if (!finiteRect (r) || r.isEmpty ())
+		return;
+	cairo_rectangle (cr, r.left, r.top, r.getWidth (), r.getHeight ());
+	finishPath (style);
+}
+
+void CCairoDrawContext::drawRoundRect (const CRect& r, CCoord radius, CDrawStyle style)
+{
+	if (!finiteRect (r) || r.isEmpty ())
+		return;
+	double rad = std::isfinite (radius) ? std::max (0., std::min (radius, std::min (r.getWidth (), r.getHeight ()) / 2.)) : 0.;
+	if (rad <= 0)
+	{
+		drawRect (r, style);
+		return;
+	}
+	cairo_new_sub_path (cr);
+	cairo_arc (cr, r.right - rad, r.top + rad, rad, -kPi / 2, 0);
+	cairo_arc (cr, r.right - rad, r.bottom - rad, rad, 0, kPi / 2);
+	cairo_arc (cr, r.left + rad, r.bottom - rad, rad, kPi / 2, kPi);
+	cairo_arc (cr, r.left + rad, r.top + rad, rad, kPi, 3 * kPi / 2);
+	cairo_close_path (cr);
+	finishPath (style);
+}
+
+void CCairoDrawContext::drawEllipse (const CRect& r, CDrawStyle style)
+{
+	drawArc (r, 0, 360, style);
+}
+
+void CCairoDrawContext::drawArc (const CRect& r, double startAngle, double endAngle, CDrawStyle style)
+{
+	if (!finiteRect (r) || r.isEmpty () || !std::isfinite (startAngle) || !std::isfinite (endAngle))
+		return;
+	bool full = std::fabs (endAngle - startAngle) >= 360.;
+	cairo_save (cr);
+	CPoint c = r.getCenter ();
+	cairo_translate (cr, c.x, c.y);
+	cairo_scale (cr, r.getWidth () / 2., r.getHeight () / 2.);
+	if (!full && style != kDrawStroked)
+		cairo_move_to (cr, 0, 0); // a pie slice when filled
+	cairo_arc (cr, 0, 0, 1, startAngle * kPi / 180., endAngle * kPi / 180.);
+	if (!full && style != kDrawStroked)
+		cairo_close_path (cr);
+	cairo_restore (cr); // back to the unscaled matrix so the line width is in pixels
+	finishPath (style);
+}
+
+void CCairoDrawContext::drawPolygon (const std::vector<CPoint>& points, CDrawStyle style)
+{
+	if (points.size () < 2)
+		return;
+	for (const auto& p : points)
+		if (!std::isfinite (p.x) || !std::isfinite (p.y))
+			return;
+	cairo_move_to (cr, points[0].x, points[0].y);
+	for (size_t i = 1; i < points.size (); ++i)
+		cairo_line_to (cr, points[i].x, points[i].y);
+	if (style != kDrawStroked || points.front () == points.back ())
+		cairo_close_path (cr);
+	finishPath (style);
+}
+
+CCoord CCairoDrawContext::getStringWidth (const std::string& text)
+{
+	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias);
+	if (!font || text.empty ())
+		return 0;
+	cairo_text_extents_t extents;
+	std::string valid = validUtf8 (text);
+	cairo_scaled_font_text_extents (font, valid.c_str (), &extents);
+	return extents.x_advance;
+}
+
+void CCairoDrawContext::drawString (const std::string& text, const CRect& r, CHoriTxtAlign align)
+{
+	if (text.empty () || !finiteRect (r) || r.isEmpty ())
+		return;
+	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias);
+	if (!font)
+		return;
+	std::string valid = validUtf8 (text);
+	cairo_text_extents_t extents;
+	cairo_font_extents_t fontExtents;
+	cairo_scaled_font_text_extents (font, valid.c_str (), &extents);
+	cairo_scaled_font_extents (font, &fontExtents);
+
+	double width = extents.x_advance;
+	double x = r.left;
+	if (align == kCenterText)
+		x = r.left + (r.getWidth () - width) / 2.;
+	else if (align == kRightText)
+		x = r.right - width;
+	double textHeight = fontExtents.ascent + fontExtents.descent;
+	double baseline = r.top + (r.getHeight () - textHeight) / 2. + fontExtents.ascent;
+	x = std::round (x);
+	baseline = std::round (baseline);
+
+	bool needsClip = x < r.left || x + width > r.right || baseline - fontExtents.ascent < r.top ||
+	                 baseline + fontExtents.descent > r.bottom;
+	if (needsClip)
+	{
+		cairo_save (cr);
+		cairo_rectangle (cr, r.left, r.top, r.getWidth (), r.getHeight ());
+		cairo_clip (cr);
+	}
+	cairo_set_scaled_font (cr, font);
+	setSourceColor (state.fontColor);
+	cairo_move_to (cr, x, baseline);
+	cairo_show_text (cr, valid.c_str ());
+	if (state.font.getStyle () & (kUnderlineFace | kStrikethroughFace))
+	{
+		double thickness = std::max (1., std::round (state.font.getSize () / 14.));
+		cairo_set_line_width (cr, thickness);
+		if (state.font.getStyle () & kUnderlineFace)
+		{
+			double y = baseline + thickness + 0.5;
+			cairo_move_to (cr, x, y);
+			cairo_line_to (cr, x + width, y);
+		}
+		if (state.font.getStyle () & kStrikethroughFace)
+		{
+			double y = std::round (baseline - fontExtents.ascent / 3.) + 0.5;
+			cairo_move_to (cr, x, y);
+			cairo_line_to (cr, x + width, y);
+		}
+		cairo_stroke (cr);
+	}
+	cairo_new_path (cr);
+	if (needsClip)
+		cairo_restore (cr);
+}
+
+void CCairoDrawContext::drawBitmap (CBitmap* bitmap, const CRect& dest, const CPoint& offset, float alpha)
+{
+	if (!bitmap || !finiteRect (dest) || dest.isEmpty () || !std::isfinite (offset.x) || !std::isfinite (offset.y))
+		return;
+	auto platform = dynamic_cast<CairoBitmap*> (bitmap->getPlatformBitmap ());
+	if (!platform)
+		return;
+	double a = (std::isfinite (alpha) ? std::max (0.f, std::min (alpha, 1.f)) : 1.f) * state.globalAlpha;
+	if (a <= 0.)
+		return;
+	cairo_set_source_surface (cr, platform->getSurface (), dest.left - offset.x, dest.top - offset.y);
+	cairo_pattern_set_filter (cairo_get_source (cr), CAIRO_FILTER_FAST);
+	cairo_rectangle (cr, dest.left, dest.top, dest.getWidth (), dest.getHeight ());
+	if (a >= 1.)
+		cairo_fill (cr);
+	else
+	{
+		cairo_save (cr);
+		cairo_clip (cr);
+		cairo_paint_with_alpha (cr, a);
+		cairo_restore (cr);
+	}
+	cairo_new_path (cr);
+}
+
+} // namespace VSTGUI

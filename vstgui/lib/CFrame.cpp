@@ -1,0 +1,278 @@
+#include "CFrame.h"
+
+namespace VSTGUI {
+
+CFrame::CFrame (const CRect& r, VSTGUIEditorInterface* e) : CViewContainer (CRect (0, 0, r.getWidth (), r.getHeight ())), editor (e)
+{
+}
+
+CFrame::~CFrame ()
+{
+	stopTimer ();
+	focusView = nullptr;
+	modalView = nullptr;
+	removeAll ();
+	platformFrame.reset ();
+}
+
+bool CFrame::open (void* parent, PlatformType type)
+{
+	auto pf = createPlatformFrame (type, this, size, parent);
+	if (!pf)
+		return false;
+	attachPlatformFrame (std::move (pf));
+	return true;
+}
+
+void CFrame::attachPlatformFrame (std::unique_ptr<IPlatformFrame> pf)
+{
+	if (platformFrame && timerInterval)
+		platformFrame->stopTimer ();
+	platformFrame = std::move (pf);
+	if (platformFrame && timerInterval)
+		platformFrame->startTimer (timerInterval);
+	invalid ();
+}
+
+void CFrame::close ()
+{
+	stopTimer ();
+	setFocusView (nullptr);
+	setModalView (nullptr);
+	removeAll ();
+	platformFrame.reset ();
+	forget ();
+}
+
+int32 CFrame::getKnobMode () const
+{
+	int32 mode = editor ? editor->getKnobMode () : -1;
+	return mode < 0 ? kCircularMode : mode;
+}
+
+void CFrame::invalidRect (const CRect& rect)
+{
+	CRect r (rect);
+	r.bound (CRect (0, 0, getWidth (), getHeight ()));
+	if (r.isEmpty ())
+		return;
+	invalidArea.unite (r);
+	if (platformFrame)
+		platformFrame->invalidRect (r);
+}
+
+void CFrame::setViewSize (const CRect& rect, bool invalidate)
+{
+	CViewContainer::setViewSize (CRect (0, 0, rect.getWidth (), rect.getHeight ()), invalidate);
+	if (platformFrame)
+		platformFrame->setSize (size);
+}
+
+void CFrame::setFocusView (CView* view)
+{
+	if (view == focusView)
+		return;
+	CView* old = focusView;
+	focusView = view;
+	if (old)
+		old->looseFocus ();
+	// looseFocus may itself have moved the focus.
+	if (focusView == view && view)
+		view->takeFocus ();
+}
+
+bool CFrame::setModalView (CView* view)
+{
+	if (modalView)
+	{
+		CView* old = modalView;
+		modalView = nullptr;
+		modalHasMouse = false;
+		removeView (old, true);
+	}
+	if (!view)
+		return true;
+	if (!addView (view))
+		return false;
+	modalView = view;
+	return true;
+}
+
+void CFrame::onViewRemoved (CView* view)
+{
+	for (CView* v = focusView; v; v = v->getParentView ())
+	{
+		if (v == view)
+		{
+			focusView = nullptr;
+			break;
+		}
+	}
+	for (CView* v = modalView; v; v = v->getParentView ())
+	{
+		if (v == view)
+		{
+			modalView = nullptr;
+			modalHasMouse = false;
+			break;
+		}
+	}
+}
+
+bool CFrame::startTimer (uint32 intervalMs, std::function<void ()> onTick)
+{
+	timerCallback = std::move (onTick);
+	timerInterval = intervalMs ? intervalMs : 1;
+	return platformFrame ? platformFrame->startTimer (timerInterval) : false;
+}
+
+void CFrame::stopTimer ()
+{
+	if (platformFrame && timerInterval)
+		platformFrame->stopTimer ();
+	timerInterval = 0;
+	timerCallback = nullptr;
+}
+
+CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	if (modalView)
+	{
+		SharedPointer<CView> guard (modalView);
+		CPoint p (where);
+		CMouseEventResult result = modalView->onMouseDown (p, buttons);
+		modalHasMouse = result == kMouseEventHandled && modalView == guard.get ();
+		return result;
+	}
+	// A click anywhere but on the focus view ends its editing.
+	if (focusView)
+	{
+		CView* target = getViewAt (where, true);
+		if (target != focusView)
+			setFocusView (nullptr);
+	}
+	return CViewContainer::onMouseDown (where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	if (modalView)
+	{
+		SharedPointer<CView> guard (modalView);
+		CPoint p (where);
+		return modalView->onMouseMoved (p, buttons);
+	}
+	return CViewContainer::onMouseMoved (where, buttons);
+}
+
+CMouseEventResult CFrame::onMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	if (modalView)
+	{
+		if (!modalHasMouse)
+			return kMouseEventHandled;
+		modalHasMouse = false;
+		SharedPointer<CView> guard (modalView);
+		CPoint p (where);
+		return modalView->onMouseUp (p, buttons);
+	}
+	return CViewContainer::onMouseUp (where, buttons);
+}
+
+bool CFrame::onWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons)
+{
+	if (modalView)
+	{
+		SharedPointer<CView> guard (modalView);
+		return modalView->onWheel (where, axis, distance, buttons);
+	}
+	return CViewContainer::onWheel (where, axis, distance, buttons);
+}
+
+int32 CFrame::onKeyDown (VstKeyCode& key)
+{
+	CView* target = modalView ? modalView : focusView;
+	if (!target)
+		return -1;
+	SharedPointer<CView> guard (target);
+	return target->onKeyDown (key);
+}
+
+int32 CFrame::onKeyUp (VstKeyCode& key)
+{
+	CView* target = modalView ? modalView : focusView;
+	if (!target)
+		return -1;
+	SharedPointer<CView> guard (target);
+	return target->onKeyUp (key);
+}
+
+void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
+{
+	if (!context)
+		return;
+	SharedPointer<CFrame> guard (this);
+	invalidArea = CRect ();
+	drawRect (context, rect);
+}
+
+CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	SharedPointer<CFrame> guard (this);
+	return onMouseDown (where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	SharedPointer<CFrame> guard (this);
+	return onMouseMoved (where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	SharedPointer<CFrame> guard (this);
+	return onMouseUp (where, buttons);
+}
+
+CMouseEventResult CFrame::platformOnMouseExited (CPoint& where, const CButtonState& buttons)
+{
+	SharedPointer<CFrame> guard (this);
+	return onMouseExited (where, buttons);
+}
+
+bool CFrame::platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance,
+                                   const CButtonState& buttons)
+{
+	SharedPointer<CFrame> guard (this);
+	return onWheel (where, axis, distance, buttons);
+}
+
+int32 CFrame::platformOnKeyDown (VstKeyCode& key)
+{
+	SharedPointer<CFrame> guard (this);
+	return onKeyDown (key);
+}
+
+int32 CFrame::platformOnKeyUp (VstKeyCode& key)
+{
+	SharedPointer<CFrame> guard (this);
+	return onKeyUp (key);
+}
+
+void CFrame::platformOnActivate (bool active)
+{
+	if (!active)
+		setFocusView (nullptr);
+}
+
+void CFrame::platformOnTimer ()
+{
+	SharedPointer<CFrame> guard (this);
+	if (timerCallback)
+	{
+		auto callback = timerCallback;
+		callback ();
+	}
+}
+
+} // namespace VSTGUI

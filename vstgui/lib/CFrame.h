@@ -1,0 +1,94 @@
+#pragma once
+// The top view of a panel. It sits on a platform frame (a native window or
+// the in-memory one), collects invalid areas and hands them to it, routes
+// mouse and keyboard events (a view that took a mouse down gets the moves
+// and the up even outside itself; keys go to the focus view; a modal view,
+// such as an open pop-up menu, gets every event), and runs one timer.
+
+#include "../platform/IPlatformFrame.h"
+#include "CViewContainer.h"
+#include "VSTGUIEditorInterface.h"
+
+#include <functional>
+#include <memory>
+
+namespace VSTGUI {
+
+class CFrame : public CViewContainer, public IPlatformFrameCallback
+{
+public:
+	// The frame's rectangle always starts at 0, 0.
+	CFrame (const CRect& size, VSTGUIEditorInterface* editor = nullptr);
+	~CFrame () override;
+
+	// Creates the platform frame inside a native parent. False when the
+	// platform type has no back end or creation failed.
+	bool open (void* parent, PlatformType type = PlatformType::kNull);
+	// Takes a platform frame made by the caller (which must call back into
+	// this frame).
+	void attachPlatformFrame (std::unique_ptr<IPlatformFrame> platformFrame);
+	// Removes every view, destroys the platform frame and releases the
+	// reference the frame was created with.
+	void close ();
+	IPlatformFrame* getPlatformFrame () const { return platformFrame.get (); }
+	VSTGUIEditorInterface* getEditor () const { return editor; }
+	void setEditor (VSTGUIEditorInterface* e) { editor = e; }
+	// The editor's knob mode, or circular mode without an editor.
+	int32 getKnobMode () const;
+
+	// ---- invalidation ----------------------------------------------------
+	void invalid () override { invalidRect (CRect (0, 0, getWidth (), getHeight ())); }
+	void invalidRect (const CRect& rect) override;
+	// The union of what was invalidated since the last paint.
+	const CRect& getInvalidArea () const { return invalidArea; }
+	void setViewSize (const CRect& rect, bool invalidate = true) override;
+
+	// ---- focus and modality ----------------------------------------------
+	void setFocusView (CView* view);
+	CView* getFocusView () const { return focusView; }
+	// Puts a view on top of everything and sends it every event until it is
+	// removed with setModalView(nullptr). The frame takes over the caller's
+	// reference.
+	bool setModalView (CView* view);
+	CView* getModalView () const { return modalView; }
+	// Called by views as they leave the hierarchy.
+	void onViewRemoved (CView* view);
+
+	// ---- timer -----------------------------------------------------------
+	// Calls onTick every intervalMs while the platform frame runs it.
+	bool startTimer (uint32 intervalMs, std::function<void ()> onTick);
+	void stopTimer ();
+
+	// ---- events (frame coordinates) --------------------------------------
+	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
+	bool onWheel (const CPoint& where, CMouseWheelAxis axis, float distance, const CButtonState& buttons) override;
+	int32 onKeyDown (VstKeyCode& key) override;
+	int32 onKeyUp (VstKeyCode& key) override;
+
+	// ---- IPlatformFrameCallback ------------------------------------------
+	void platformDrawRect (CDrawContext* context, const CRect& rect) override;
+	CMouseEventResult platformOnMouseDown (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult platformOnMouseExited (CPoint& where, const CButtonState& buttons) override;
+	bool platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, float distance,
+	                           const CButtonState& buttons) override;
+	int32 platformOnKeyDown (VstKeyCode& key) override;
+	int32 platformOnKeyUp (VstKeyCode& key) override;
+	void platformOnActivate (bool active) override;
+	void platformOnTimer () override;
+
+private:
+	VSTGUIEditorInterface* editor;
+	std::unique_ptr<IPlatformFrame> platformFrame;
+	CRect invalidArea;
+	CView* focusView {nullptr};
+	CView* modalView {nullptr};
+	bool modalHasMouse {false};
+	std::function<void ()> timerCallback;
+	uint32 timerInterval {0};
+};
+
+} // namespace VSTGUI
