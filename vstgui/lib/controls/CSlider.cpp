@@ -160,7 +160,8 @@ CMouseEventResult CSlider::onMouseDown (CPoint& where, const CButtonState& butto
 	mouse.modifiers = buttons.getModifierState ();
 	mouse.anchorPoint = where;
 	mouse.anchorValue = value;
-	if (mode == kFreeClickMode)
+	// A fine adjustment starts where the handle is, even in free-click mode.
+	if (mode == kFreeClickMode && !(buttons & kZoomModifier))
 	{
 		mouse.grab = (isVertical () ? hs.y : hs.x) / 2.;
 		float old = value;
