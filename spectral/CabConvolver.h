@@ -38,6 +38,9 @@ public:
 
     void processSample(double x) { m_stream.processSample(x); }
     double getOutput() const { return m_stream.getOutput(); }
+    int32_t framesToBlockEnd() const { return m_stream.framesToBlockEnd(); }
+    double outputAhead(int32_t ahead) const { return m_stream.outputAhead(ahead); }
+    void processRun(const double* in, double* out, int32_t count) { m_stream.processRun(in, out, count); }
 
     const double* workingImpulse() const { return m_stream.workingImpulse(); }
     const CImpulseTable& loSlot() const { return m_loSlot; }

@@ -53,6 +53,9 @@ public:
 
     void processSample(double x) { m_stream.processSample(x); }
     double getOutput() const { return m_stream.getOutput(); }
+    int32_t framesToBlockEnd() const { return m_stream.framesToBlockEnd(); }
+    double outputAhead(int32_t ahead) const { return m_stream.outputAhead(ahead); }
+    void processRun(const double* in, double* out, int32_t count) { m_stream.processRun(in, out, count); }
 
     // window[i] = exp(-i rate / sampleRate) over the partitions; rebuilds.
     void setDecay(double rate, int32_t sampleRate);

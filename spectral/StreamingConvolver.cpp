@@ -197,6 +197,28 @@ void CStreamingConvolver::reset()
     m_newestInput = 0;
 }
 
+void CStreamingConvolver::processRun(const double* in, double* out, int32_t count)
+{
+    if (count <= 0)
+        return;
+    const size_t pos = static_cast<size_t>(m_position);
+    const size_t n = static_cast<size_t>(count);
+    std::memmove(m_inputBlock.data() + pos, in, n * sizeof(double));
+    std::memcpy(m_gathered.data() + pos, m_workingImpulse.data() + static_cast<size_t>(m_partitionOffset) + pos,
+                n * sizeof(double));
+    m_position += count;
+    // The output after a sample is the one at the next position; after the
+    // block's last sample it is the first of the next block.
+    if (m_position < m_blockSize)
+    {
+        std::memmove(out, m_outputBlock.data() + pos + 1, n * sizeof(double));
+        return;
+    }
+    std::memmove(out, m_outputBlock.data() + pos + 1, (n - 1) * sizeof(double));
+    finishBlock();
+    out[n - 1] = m_outputBlock[0];
+}
+
 void CStreamingConvolver::finishBlock()
 {
     const int32_t B = m_blockSize;

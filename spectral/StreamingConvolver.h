@@ -73,6 +73,15 @@ public:
     }
     double getOutput() const { return m_outputBlock[static_cast<size_t>(m_position)]; }
 
+    // Samples that can still be pushed before the current block ends (1..B).
+    int32_t framesToBlockEnd() const { return m_blockSize - m_position; }
+    // The output getOutput() will give after `ahead` more samples
+    // (1 <= ahead < framesToBlockEnd()): it is already known.
+    double outputAhead(int32_t ahead) const { return m_outputBlock[static_cast<size_t>(m_position + ahead)]; }
+    // The same as count processSample/getOutput pairs, input in[i], output
+    // out[i], for count <= framesToBlockEnd(); in and out may be the same.
+    void processRun(const double* in, double* out, int32_t count);
+
     // Zeroes the working impulse and every streaming buffer and restarts
     // the block and partition counters.
     void reset();

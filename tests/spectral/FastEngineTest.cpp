@@ -430,3 +430,47 @@ TEST(FastEngineTest, StreamingAndRewritingDoNotAllocate)
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_TRUE(std::isfinite(sink));
 }
+
+// A run of samples pushed at once is the same as pushing them one by one,
+// whatever the run lengths, with the impulse rewritten between runs (which
+// the partitions gathered in the run must see as it stood).
+TEST(FastEngineTest, RunsEqualSampleBySample)
+{
+    for (const int32_t B : {32, 64})
+    {
+        SCOPED_TRACE("B " + std::to_string(B));
+        CStreamingConvolver runs(32 * B, 32 * B, B, 0, 0);
+        CStreamingConvolver samples(32 * B, 32 * B, B, 0, 0);
+        std::mt19937 rng(static_cast<unsigned>(B));
+        const std::vector<double> input = randomValues(20000, 11u);
+        std::vector<double> out(static_cast<size_t>(B));
+        size_t at = 0;
+        for (int32_t round = 0; at < input.size(); ++round)
+        {
+            if (round % 7 == 0)
+            {
+                const std::vector<double> h = randomValues(static_cast<size_t>(32 * B), static_cast<unsigned>(round));
+                std::copy(h.begin(), h.end(), runs.workingImpulse());
+                std::copy(h.begin(), h.end(), samples.workingImpulse());
+            }
+            const int32_t count = std::min<int32_t>(
+                std::uniform_int_distribution<int32_t>(1, runs.framesToBlockEnd())(rng),
+                static_cast<int32_t>(input.size() - at));
+            // Outputs before the block's end are known ahead of their input.
+            std::vector<double> ahead;
+            for (int32_t i = 1; i < runs.framesToBlockEnd() && i <= count; ++i)
+                ahead.push_back(runs.outputAhead(i));
+            runs.processRun(input.data() + at, out.data(), count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                samples.processSample(input[at + static_cast<size_t>(i)]);
+                ASSERT_EQ(out[static_cast<size_t>(i)], samples.getOutput()) << at + static_cast<size_t>(i);
+                if (static_cast<size_t>(i) < ahead.size())
+                {
+                    ASSERT_EQ(ahead[static_cast<size_t>(i)], samples.getOutput());
+                }
+            }
+            at += static_cast<size_t>(count);
+        }
+    }
+}
