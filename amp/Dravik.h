@@ -37,6 +37,15 @@ public:
     // The bank index (0..583) of the selected cabinet and microphone set-up.
     int32_t cabinetIndex() const;
 
+    // The chain defers the work behind the first filter to the end of each
+    // run of frames (see processChannel). Pushes the frames still pending
+    // through every stage, leaving each object as frame-by-frame processing
+    // would have; for inspecting the objects between frames.
+    void flushChain();
+    // Diagnostics: true runs every frame through the whole chain at once,
+    // the reference the deferred form is held to.
+    void setFrameByFrame(bool on) { m_frameByFrame = on; }
+
     // ---- control variables (named as their controls' variables) ----
     float m_fGain = 0.0f;
     float m_fPush1 = 0.0f;
@@ -115,12 +124,42 @@ public:
     CFFTFilter* m_pCoupling2[kChannels] = {};
     CNoiseGate* m_pNoiseGate[kChannels] = {};
 
+    // The longest run of frames the chain defers: the cabinet's block.
+    static constexpr int32_t kMaxRun = 32;
+
 private:
+    // The values the deferred stages read, as they stood for every pending
+    // frame of a channel.
+    struct SChainSettings
+    {
+        float push2 = 0.0f;
+        float push3 = 0.0f;
+        float push4 = 0.0f;
+        float paPush = 0.0f;
+        float paPushRoot = 1.0f;
+        uint32_t vintMod = 0;
+    };
+
     // Steps shared by postCreate and prepareStream; with `flatWindows` the
     // cabinets' decay windows are set flat too (once, at creation).
     void configure(bool flatWindows);
     double runChain(int channel, double x);
+    double chainInput(int channel, double x);
+    double processChannel(int channel, double x);
+    void flushChannel(int channel);
+    SChainSettings currentChainSettings() const;
+    int32_t framesToNextBlockEnd(int channel) const;
     void deleteObjects();
+
+    // Deferred frames, per channel: the inputs of the first filter, the
+    // settings they were made with and how many frames the run may hold.
+    double m_pending[kChannels][kMaxRun] = {};
+    int32_t m_pendingCount[kChannels] = {};
+    int32_t m_runLimit[kChannels] = {};
+    SChainSettings m_pendingSettings[kChannels];
+    double m_runA[kMaxRun] = {};
+    double m_runB[kMaxRun] = {};
+    bool m_frameByFrame = false;
 
     // The 16 preset blocks the table builder allocates (never read).
     double* presetBlocks[kPresetSlots] = {};

@@ -2,6 +2,7 @@
 // the routing rules of the frame, and the sound of every factory preset.
 #include "amp/Dravik.h"
 #include "amp/NoiseGate.h"
+#include "amp/TableShaper.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "tools/render/GuitarRiff.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -321,3 +325,61 @@ TEST(Dravik, MoreGainMeansMoreOddAndEvenHarmonics)
 }
 
 } // namespace
+
+// The chain behind the first filter runs a run of frames at a time; the
+// frame-by-frame chain is its reference. Every control jumps at random
+// frames (redesigns, the cabinet switch, the vintage routing, the pushes),
+// frames alternate between one and two input channels, and the input has
+// silence, huge values and NaN: both forms must agree bit for bit.
+TEST(Dravik, DeferredChainEqualsFrameByFrameBitForBit)
+{
+    auto deferred = makeAmp();
+    auto reference = makeAmp();
+    reference->setFrameByFrame(true);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int32_t> control(0, CDravik::kControlCount - 1);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    std::uniform_int_distribution<int32_t> gap(1, 300);
+    const int32_t cabSwitch = position(*deferred, "Cab Sw");
+
+    int32_t nextChange = gap(rng);
+    int32_t finite = 0;
+    for (int32_t frame = 0; frame < 40000; ++frame)
+    {
+        if (frame == nextChange)
+        {
+            // Half of the moves hit the cabinet switch, so both paths and
+            // the hand-over between them get plenty of use.
+            const int32_t p = value(rng) < 0.15f ? cabSwitch : control(rng);
+            const float v = value(rng);
+            deferred->setControlNormalized(p, v, true);
+            reference->setControlNormalized(p, v, true);
+            nextChange += gap(rng);
+        }
+        float x = 0.3f * std::sin(0.011f * static_cast<float>(frame)) + 0.05f * (value(rng) - 0.5f);
+        if (frame % 5000 < 300)
+            x = 0.0f;
+        if (frame == 36000)
+            x = 1e30f;
+        if (frame == 38000)
+            x = std::numeric_limits<float>::quiet_NaN();
+        const float in[2] = {x, -0.5f * x};
+        const int32_t channels = (frame / 700) % 4 == 3 ? 1 : 2;
+        float a[2] = {0.0f, 0.0f};
+        float b[2] = {0.0f, 0.0f};
+        deferred->processFrame(in, a, channels, 2);
+        reference->processFrame(in, b, channels, 2);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "frame " << frame;
+        finite += std::isfinite(a[0]) && std::isfinite(a[1]) ? 1 : 0;
+    }
+    EXPECT_GT(finite, 36000);
+
+    // Pushed through, every stage holds what frame-by-frame processing left.
+    deferred->flushChain();
+    for (int c = 0; c < CDravik::kChannels; ++c)
+    {
+        EXPECT_EQ(deferred->m_pCabinet[c]->getOutput(), reference->m_pCabinet[c]->getOutput());
+        EXPECT_EQ(deferred->m_pToneStack[c]->getOutput(), reference->m_pToneStack[c]->getOutput());
+        EXPECT_EQ(deferred->m_pPowerAmp[c]->lastOutput(), reference->m_pPowerAmp[c]->lastOutput());
+    }
+}
