@@ -79,6 +79,92 @@ void addProductsPortable(double* sr, double* si, const double* const* xr, const 
 }
 
 #if ZELVAR_WIDE_VECTORS
+// Two sums in one pass over the input spectra, with AVX2 and FMA:
+//   sum     = sum over p = 0..L of H_p X_p,
+//   partial = sum over p = 0..L-1 of H_{p+1} X_p,
+// X_p the input spectrum listed p-th. Each input spectrum is read once for
+// both sums and each impulse spectrum once (it is kept in registers from
+// one step to the next), which halves what the multiply-accumulate reads
+// per product. Bins are taken eight at a time, so both sums of those bins
+// stay in registers throughout.
+ZELVAR_WIDE_TARGET void pairedSumsWide(double* __restrict sr, double* __restrict si, double* __restrict pr,
+                                       double* __restrict pi, const double* const* xr, const double* const* xi,
+                                       const double* const* hr, const double* const* hi, int32_t count,
+                                       int32_t stride)
+{
+#define ZELVAR_CMAC(re, im, ar, ai, br, bi)                                                                            \
+    re = _mm256_fnmadd_pd(ai, bi, _mm256_fmadd_pd(ar, br, re));                                                       \
+    im = _mm256_fmadd_pd(ai, br, _mm256_fmadd_pd(ar, bi, im));
+    int32_t k = 0;
+    for (; k + 8 <= stride; k += 8)
+    {
+        __m256d s0r = _mm256_setzero_pd(), s0i = s0r, s1r = s0r, s1i = s0r;
+        __m256d p0r = s0r, p0i = s0r, p1r = s0r, p1i = s0r;
+        __m256d h0r = _mm256_loadu_pd(hr[0] + k), h0i = _mm256_loadu_pd(hi[0] + k);
+        __m256d h1r = _mm256_loadu_pd(hr[0] + k + 4), h1i = _mm256_loadu_pd(hi[0] + k + 4);
+        for (int32_t j = 0; j < count; ++j)
+        {
+            const __m256d x0r = _mm256_loadu_pd(xr[j] + k), x0i = _mm256_loadu_pd(xi[j] + k);
+            const __m256d x1r = _mm256_loadu_pd(xr[j] + k + 4), x1i = _mm256_loadu_pd(xi[j] + k + 4);
+            ZELVAR_CMAC(s0r, s0i, x0r, x0i, h0r, h0i)
+            ZELVAR_CMAC(s1r, s1i, x1r, x1i, h1r, h1i)
+            if (j + 1 == count)
+                break;
+            h0r = _mm256_loadu_pd(hr[j + 1] + k);
+            h0i = _mm256_loadu_pd(hi[j + 1] + k);
+            h1r = _mm256_loadu_pd(hr[j + 1] + k + 4);
+            h1i = _mm256_loadu_pd(hi[j + 1] + k + 4);
+            ZELVAR_CMAC(p0r, p0i, x0r, x0i, h0r, h0i)
+            ZELVAR_CMAC(p1r, p1i, x1r, x1i, h1r, h1i)
+        }
+        _mm256_storeu_pd(sr + k, s0r);
+        _mm256_storeu_pd(si + k, s0i);
+        _mm256_storeu_pd(sr + k + 4, s1r);
+        _mm256_storeu_pd(si + k + 4, s1i);
+        _mm256_storeu_pd(pr + k, p0r);
+        _mm256_storeu_pd(pi + k, p0i);
+        _mm256_storeu_pd(pr + k + 4, p1r);
+        _mm256_storeu_pd(pi + k + 4, p1i);
+    }
+    for (; k < stride; k += 4)
+    {
+        __m256d s0r = _mm256_setzero_pd(), s0i = s0r, p0r = s0r, p0i = s0r;
+        __m256d h0r = _mm256_loadu_pd(hr[0] + k), h0i = _mm256_loadu_pd(hi[0] + k);
+        for (int32_t j = 0; j < count; ++j)
+        {
+            const __m256d x0r = _mm256_loadu_pd(xr[j] + k), x0i = _mm256_loadu_pd(xi[j] + k);
+            ZELVAR_CMAC(s0r, s0i, x0r, x0i, h0r, h0i)
+            if (j + 1 == count)
+                break;
+            h0r = _mm256_loadu_pd(hr[j + 1] + k);
+            h0i = _mm256_loadu_pd(hi[j + 1] + k);
+            ZELVAR_CMAC(p0r, p0i, x0r, x0i, h0r, h0i)
+        }
+        _mm256_storeu_pd(sr + k, s0r);
+        _mm256_storeu_pd(si + k, s0i);
+        _mm256_storeu_pd(pr + k, p0r);
+        _mm256_storeu_pd(pi + k, p0i);
+    }
+#undef ZELVAR_CMAC
+}
+
+// sum = partial + x h over the stride (AVX2 and FMA).
+ZELVAR_WIDE_TARGET void completeSumWide(double* __restrict sr, double* __restrict si, const double* __restrict pr,
+                                        const double* __restrict pi, const double* xr, const double* xi,
+                                        const double* hr, const double* hi, int32_t stride)
+{
+    for (int32_t k = 0; k < stride; k += 4)
+    {
+        __m256d re = _mm256_loadu_pd(pr + k), im = _mm256_loadu_pd(pi + k);
+        const __m256d ar = _mm256_loadu_pd(xr + k), ai = _mm256_loadu_pd(xi + k);
+        const __m256d br = _mm256_loadu_pd(hr + k), bi = _mm256_loadu_pd(hi + k);
+        re = _mm256_fnmadd_pd(ai, bi, _mm256_fmadd_pd(ar, br, re));
+        im = _mm256_fmadd_pd(ai, br, _mm256_fmadd_pd(ar, bi, im));
+        _mm256_storeu_pd(sr + k, re);
+        _mm256_storeu_pd(si + k, im);
+    }
+}
+
 // The whole sum at once with AVX2 and FMA: bins are taken sixteen at a time
 // (four vectors of four), and for each such run every listed product is
 // added onto sums that stay in registers, so the sum is written once per
@@ -176,6 +262,8 @@ CStreamingConvolver::CStreamingConvolver(const SStreamingGeometry& g, int32_t ch
       m_inputIm(m_impulseRe.size()),
       m_sumRe(static_cast<size_t>(m_stride)),
       m_sumIm(static_cast<size_t>(m_stride)),
+      m_partialRe(static_cast<size_t>(m_stride)),
+      m_partialIm(static_cast<size_t>(m_stride)),
       m_blockOut(2 * static_cast<size_t>(g.blockSize)),
       m_outputBlock(2 * static_cast<size_t>(g.blockSize)),
       m_fft(2 * g.blockSize)
@@ -186,7 +274,8 @@ CStreamingConvolver::CStreamingConvolver(const SStreamingGeometry& g, int32_t ch
 void CStreamingConvolver::reset()
 {
     for (std::vector<double>* v : {&m_workingImpulse, &m_inputBlock, &m_gathered, &m_transformed, &m_impulseRe,
-                                   &m_impulseIm, &m_inputRe, &m_inputIm, &m_sumRe, &m_sumIm, &m_blockOut,
+                                   &m_impulseIm, &m_inputRe, &m_inputIm, &m_sumRe, &m_sumIm, &m_partialRe,
+                                   &m_partialIm, &m_blockOut,
                                    &m_outputBlock})
         std::fill(v->begin(), v->end(), 0.0);
     // Every partition starts as transformed from zeros: all zero, left out.
@@ -195,6 +284,7 @@ void CStreamingConvolver::reset()
     m_partition = 0;
     m_partitionOffset = m_firstOffset;
     m_newestInput = 0;
+    m_partialReady = false;
 }
 
 void CStreamingConvolver::processRun(const double* in, double* out, int32_t count)
@@ -225,7 +315,7 @@ void CStreamingConvolver::finishBlock()
 
     // This block's output comes from the spectra made up to the end of the
     // previous block, so it is formed before this block's are added.
-    accumulate();
+    formSum();
     m_fft.inverse(m_sumRe.data(), m_sumIm.data(), m_blockOut.data());
     double* out = m_outputBlock.data();
     const double* fresh = m_blockOut.data();
@@ -270,11 +360,80 @@ void CStreamingConvolver::takePartition()
     for (int32_t i = 0; i < B; ++i)
         allZero = allZero && gathered[i] == 0.0;
     m_live[static_cast<size_t>(m_partition)] = allZero ? 0 : 1;
-    if (allZero)
-        return; // its products would all be zero: the sum leaves it out
-
     const size_t slot = static_cast<size_t>(m_partition) * static_cast<size_t>(m_stride);
+    if (allZero)
+    {
+        // Its products would all be zero: the plain sum leaves it out, and
+        // the paired sum, which runs through every partition below the last
+        // live one, multiplies by exact zeros.
+        std::fill_n(m_impulseRe.data() + slot, m_stride, 0.0);
+        std::fill_n(m_impulseIm.data() + slot, m_stride, 0.0);
+        return;
+    }
+
     m_fft.forwardZeroPadded(gathered, m_impulseRe.data() + slot, m_impulseIm.data() + slot);
+}
+
+// The block's output spectrum. Written out, block r's sum is
+//   S_r = sum over p of H_p X_{r-1-p}
+// with the partitions' spectra as gathered up to block r - 1. Its terms
+// with p >= 1 use only input spectra that exist one block earlier, and
+// when the partition gathered in block r - 1 left its spectrum unchanged
+// (always, once an impulse has settled) they use the same impulse spectra
+// too. So in the wide build every other block computes its own sum and
+// those terms of the next block's sum in one pass (pairedSumsWide), and the
+// next block only adds its p = 0 term to them. A partition gathered with
+// new values makes the next block compute its sum alone.
+void CStreamingConvolver::formSum()
+{
+#if ZELVAR_WIDE_VECTORS
+    if (useWideVectors())
+    {
+        const size_t stride = static_cast<size_t>(m_stride);
+        const size_t newest = static_cast<size_t>(m_newestInput) * stride;
+        if (m_partialReady)
+        {
+            m_partialReady = false;
+            if (m_live[0])
+            {
+                completeSumWide(m_sumRe.data(), m_sumIm.data(), m_partialRe.data(), m_partialIm.data(),
+                                m_inputRe.data() + newest, m_inputIm.data() + newest, m_impulseRe.data(),
+                                m_impulseIm.data(), m_stride);
+            }
+            else
+            {
+                std::copy(m_partialRe.begin(), m_partialRe.end(), m_sumRe.begin());
+                std::copy(m_partialIm.begin(), m_partialIm.end(), m_sumIm.begin());
+            }
+            return;
+        }
+        const size_t bytes = static_cast<size_t>(m_blockSize) * sizeof(double);
+        const double* last = m_transformed.data() + static_cast<size_t>(m_partition) * static_cast<size_t>(m_blockSize);
+        int32_t top = m_partitions - 1;
+        while (top >= 0 && !m_live[static_cast<size_t>(top)])
+            --top;
+        if (top >= 1 && std::memcmp(last, m_gathered.data(), bytes) == 0)
+        {
+            const int32_t mask = m_partitions - 1;
+            for (int32_t p = 0; p <= top; ++p)
+            {
+                const size_t h = static_cast<size_t>(p) * stride;
+                const size_t x = static_cast<size_t>((m_newestInput - p) & mask) * stride;
+                m_productHr[static_cast<size_t>(p)] = m_impulseRe.data() + h;
+                m_productHi[static_cast<size_t>(p)] = m_impulseIm.data() + h;
+                m_productXr[static_cast<size_t>(p)] = m_inputRe.data() + x;
+                m_productXi[static_cast<size_t>(p)] = m_inputIm.data() + x;
+            }
+            pairedSumsWide(m_sumRe.data(), m_sumIm.data(), m_partialRe.data(), m_partialIm.data(),
+                           m_productXr.data(), m_productXi.data(), m_productHr.data(), m_productHi.data(), top + 1,
+                           m_stride);
+            m_partialReady = true;
+            return;
+        }
+    }
+#endif
+    m_partialReady = false;
+    accumulate();
 }
 
 // sum[k] = sum over p of H_p[k] X_{newest - p}[k], partitions in ascending

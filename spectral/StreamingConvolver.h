@@ -101,6 +101,7 @@ private:
     explicit CStreamingConvolver(const SStreamingGeometry& geometry, int32_t channel);
 
     void finishBlock();
+    void formSum();
     void accumulate();
     void takePartition();
 
@@ -133,6 +134,9 @@ private:
     std::vector<double> m_inputIm;
     std::vector<double> m_sumRe;       // the block's output spectrum
     std::vector<double> m_sumIm;
+    std::vector<double> m_partialRe;   // the next block's sum without its p = 0 term
+    std::vector<double> m_partialIm;
+    bool m_partialReady = false;
     std::vector<double> m_blockOut;    // 2B: inverse of the output spectrum
     std::vector<double> m_outputBlock; // 2B: this block's output; upper half is the tail
     CFastRealFFT m_fft;
