@@ -9,9 +9,9 @@ namespace VSTGUI {
 class CPadControllerKV : public PadController
 {
 public:
-	CPadControllerKV (IController* baseController, Steinberg::Vst::EditController* editController,
-	                  Steinberg::Vst::Parameter* xParam, Steinberg::Vst::Parameter* yParam)
-	: PadController (baseController, editController, xParam, yParam)
+	CPadControllerKV (IController* baseController, Steinberg::Vst::EditController* ec, Steinberg::Vst::Parameter* x,
+	                  Steinberg::Vst::Parameter* y)
+	: PadController (baseController, ec, x, y)
 	{
 	}
 

@@ -203,6 +203,9 @@ CMouseEventResult CViewContainer::onMouseMoved (CPoint& where, const CButtonStat
 			mouseDownView = nullptr;
 		return result;
 	}
+	// A drag that no view took (or that its view let go of) goes nowhere.
+	if (buttons.getButtonState () != 0)
+		return kMouseEventNotHandled;
 	// Hover: tell the view under the pointer, and the one it left.
 	CView* under = nullptr;
 	for (auto it = children.rbegin (); it != children.rend (); ++it)
