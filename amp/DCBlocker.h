@@ -3,6 +3,8 @@
 // low (5 Hz in the amplifier) so the guitar's lowest notes pass untouched.
 #pragma once
 
+#include <cstdint>
+
 class CDCBlocker
 {
 public:
@@ -23,6 +25,23 @@ public:
         m_x1 = x;
         m_y1 = y;
         return y;
+    }
+
+    // v[i] = process(v[i]) for i < count, in order.
+    void processRun(double* v, int32_t count)
+    {
+        double x1 = m_x1;
+        double y1 = m_y1;
+        const double R = m_R;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const double x = v[i];
+            y1 = R * y1 + x - x1;
+            x1 = x;
+            v[i] = y1;
+        }
+        m_x1 = x1;
+        m_y1 = y1;
     }
 
     double lastOutput() const { return m_y1; }

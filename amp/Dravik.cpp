@@ -396,14 +396,10 @@ void CDravik::flushChannel(int c)
     const SChainSettings& s = m_pendingSettings[c];
     double* a = m_runA;
     double* b = m_runB;
-    auto shape = [n](CTableShaper* stage, double* v, double gain) {
-        for (int32_t i = 0; i < n; ++i)
-            v[i] = stage->shape(v[i] * gain);
-    };
+    auto shape = [n](CTableShaper* stage, double* v, double gain) { stage->shapeRun(v, n, gain); };
 
     m_pStageFilterA[c]->processRun(m_pending[c], a, n);
-    for (int32_t i = 0; i < n; ++i)
-        a[i] = m_pTubeStage[0][c]->shape(a[i]);
+    shape(m_pTubeStage[0][c], a, 1.0);
     m_pGainNetwork[c]->processRun(a, b, n);
     if (s.vintMod == 0)
     {
@@ -427,12 +423,11 @@ void CDravik::flushChannel(int c)
         for (int32_t i = 0; i < n; ++i)
             b[i] = b[i] * 2.0;
     }
+    m_pDCBlocker[c]->processRun(b, n);
+    shape(m_pPowerAmp[c], b, static_cast<double>(s.paPush));
+    const double root = static_cast<double>(s.paPushRoot);
     for (int32_t i = 0; i < n; ++i)
-    {
-        const double v = m_pDCBlocker[c]->process(b[i]);
-        const double w = m_pPowerAmp[c]->shape(v * static_cast<double>(s.paPush));
-        b[i] = w / static_cast<double>(s.paPushRoot);
-    }
+        b[i] = b[i] / root;
     // The cabinet's outputs for these frames were taken as the frames went.
     m_pCabinet[c]->processRun(b, a, n);
 }

@@ -46,21 +46,21 @@ public:
     // visible downstream instead of turning into an arbitrary curve value.
     double shape(double x)
     {
+        m_lastOutput = value(x, m_table.values, m_last, m_entriesPerUnit, m_step);
+        return m_lastOutput;
+    }
+
+    // v[i] = shape(v[i] * gain) for i < count, in order.
+    void shapeRun(double* v, int32_t count, double gain)
+    {
         const double* T = m_table.values;
+        const int32_t last = m_last;
         const double s = m_entriesPerUnit;
-        const double top = static_cast<double>(m_last - 1);
-        const double t = s * x + s; // fractional entry index of x
-        const double low = t > 0.0 ? t : 0.0;
-        const int32_t i = static_cast<int32_t>(low < top ? low : top);
-        const int32_t beyondTop = t >= static_cast<double>(m_last);
-        // When beyond the top, i is M - 1 and T[i + 1] is the anchor T[M].
-        const double anchor = T[i + beyondTop];
-        const double offsets[2] = {x + 1.0 - static_cast<double>(i) * m_step, x - 1.0};
-        double y = anchor + (T[i + 1] - T[i]) * s * offsets[beyondTop];
-        if (x != x)
-            y = x;
-        m_lastOutput = y;
-        return y;
+        const double step = m_step;
+        for (int32_t i = 0; i < count; ++i)
+            v[i] = value(v[i] * gain, T, last, s, step);
+        if (count > 0)
+            m_lastOutput = v[count - 1];
     }
 
     double lastOutput() const { return m_lastOutput; }
@@ -68,6 +68,20 @@ public:
     const CTableRef& table() const { return m_table; }
 
 private:
+    static double value(double x, const double* T, int32_t last, double s, double step)
+    {
+        const double top = static_cast<double>(last - 1);
+        const double t = s * x + s; // fractional entry index of x
+        const double low = t > 0.0 ? t : 0.0;
+        const int32_t i = static_cast<int32_t>(low < top ? low : top);
+        const int32_t beyondTop = t >= static_cast<double>(last);
+        // When beyond the top, i is M - 1 and T[i + 1] is the anchor T[M].
+        const double anchor = T[i + beyondTop];
+        const double offsets[2] = {x + 1.0 - static_cast<double>(i) * step, x - 1.0};
+        const double y = anchor + (T[i + 1] - T[i]) * s * offsets[beyondTop];
+        return x != x ? x : y;
+    }
+
     int32_t m_size;
     CTableRef m_table;
     int32_t m_last;          // index of the last entry, M: 100 or 50
