@@ -1,6 +1,52 @@
 #include "amp/TableShaper.h"
 
 #include "amp/TubeCurves.h"
+#include "spectral/WideVectors.h"
+
+#if ZELVAR_WIDE_VECTORS
+#include <immintrin.h>
+#endif
+
+namespace {
+
+#if ZELVAR_WIDE_VECTORS
+// The shaper's formula on four samples at once. Every step is the scalar
+// one's IEEE operation in the same order, the selects included: max(t, 0)
+// gives 0 for a NaN t as the scalar select does, and the entries are
+// fetched by index. Built for AVX2 without FMA, so that the compiler
+// cannot fuse a multiply and an add into one differently rounded step.
+__attribute__((target("avx2"))) int32_t shapeFourAtATime(double* v, int32_t count, double gain, const double* T, int32_t last,
+                                            double s, double step)
+{
+    const __m256d vGain = _mm256_set1_pd(gain);
+    const __m256d vS = _mm256_set1_pd(s);
+    const __m256d vStep = _mm256_set1_pd(step);
+    const __m256d vZero = _mm256_setzero_pd();
+    const __m256d vOne = _mm256_set1_pd(1.0);
+    const __m256d vTop = _mm256_set1_pd(static_cast<double>(last - 1));
+    const __m256d vLast = _mm256_set1_pd(static_cast<double>(last));
+    const __m256d vAll = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d x = _mm256_mul_pd(_mm256_loadu_pd(v + i), vGain);
+        const __m256d t = _mm256_add_pd(_mm256_mul_pd(vS, x), vS);
+        const __m256d low = _mm256_max_pd(t, vZero);
+        const __m128i index = _mm256_cvttpd_epi32(_mm256_min_pd(low, vTop));
+        const __m256d beyondTop = _mm256_cmp_pd(t, vLast, _CMP_GE_OQ);
+        const __m256d below = _mm256_mask_i32gather_pd(vZero, T, index, vAll, 8);
+        const __m256d above = _mm256_mask_i32gather_pd(vZero, T + 1, index, vAll, 8);
+        const __m256d anchor = _mm256_blendv_pd(below, above, beyondTop);
+        const __m256d inside = _mm256_sub_pd(_mm256_add_pd(x, vOne), _mm256_mul_pd(_mm256_cvtepi32_pd(index), vStep));
+        const __m256d offset = _mm256_blendv_pd(inside, _mm256_sub_pd(x, vOne), beyondTop);
+        const __m256d y = _mm256_add_pd(anchor, _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(above, below), vS), offset));
+        _mm256_storeu_pd(v + i, _mm256_blendv_pd(y, x, _mm256_cmp_pd(x, x, _CMP_UNORD_Q)));
+    }
+    return i;
+}
+#endif
+
+} // namespace
 
 
 CTableShaper::CTableShaper(int32_t N)
@@ -21,4 +67,19 @@ void CTableShaper::selectCurve(int32_t i)
     }
     const double* curve = tubeCurve(i);
     m_table.values = curve ? curve : tubeCurve(0);
+}
+
+void CTableShaper::shapeRun(double* v, int32_t count, double gain)
+{
+    if (count <= 0)
+        return;
+    const double* T = m_table.values;
+    int32_t done = 0;
+#if ZELVAR_WIDE_VECTORS
+    if (useWideVectors())
+        done = shapeFourAtATime(v, count, gain, T, m_last, m_entriesPerUnit, m_step);
+#endif
+    for (int32_t i = done; i < count; ++i)
+        v[i] = value(v[i] * gain, T, m_last, m_entriesPerUnit, m_step);
+    m_lastOutput = v[count - 1];
 }

@@ -50,18 +50,10 @@ public:
         return m_lastOutput;
     }
 
-    // v[i] = shape(v[i] * gain) for i < count, in order.
-    void shapeRun(double* v, int32_t count, double gain)
-    {
-        const double* T = m_table.values;
-        const int32_t last = m_last;
-        const double s = m_entriesPerUnit;
-        const double step = m_step;
-        for (int32_t i = 0; i < count; ++i)
-            v[i] = value(v[i] * gain, T, last, s, step);
-        if (count > 0)
-            m_lastOutput = v[count - 1];
-    }
+    // v[i] = shape(v[i] * gain) for i < count, in order. Where the processor
+    // has AVX2 the run is shaped four samples at a time, with the very same
+    // operations on each sample, so the results are identical.
+    void shapeRun(double* v, int32_t count, double gain);
 
     double lastOutput() const { return m_lastOutput; }
     int32_t tableSize() const { return m_size; }

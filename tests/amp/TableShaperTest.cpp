@@ -1,11 +1,14 @@
 #include "amp/TableShaper.h"
 #include "amp/TubeCurves.h"
+#include "spectral/WideVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -216,4 +219,45 @@ TEST(TableShaper, EveryCurveIsInvertingAndTubeCurvesAreFlatAtTheNegativeEnd)
     for (int32_t k = 0; k < kTubeCurveCount; ++k)
         for (int32_t i = 1; i <= 19; ++i)
             EXPECT_NEAR(tubeCurve(k)[i], tubeCurve(k)[0], 1e-7 + 1e-15) << "curve " << k + 1 << " entry " << i;
+}
+
+// A run shaped at once equals the same samples shaped one by one, bit for
+// bit, in the wide build and the portable one: across every segment, on
+// and around the segment and table edges, far outside, and for NaN and
+// infinities; the last output is the run's last.
+TEST(TableShaper, RunsEqualSampleBySampleBitForBit)
+{
+    std::vector<double> x;
+    for (int32_t k = -4000; k <= 4000; ++k)
+        x.push_back(k / 1700.0);
+    for (int32_t m : {51, 101})
+        for (int32_t i = -2; i <= m + 1; ++i)
+        {
+            const double edge = -1.0 + 2.0 * i / (m - 1);
+            x.insert(x.end(), {edge, std::nextafter(edge, -10.0), std::nextafter(edge, 10.0)});
+        }
+    const double inf = std::numeric_limits<double>::infinity();
+    x.insert(x.end(), {0.0, -0.0, 1e300, -1e300, 3e9, -3e9, inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::denorm_min(), 0.5});
+
+    for (const bool wide : {true, false})
+        for (const auto& c : allCurves())
+            for (const double gain : {1.0, 0.37, -2.5})
+            {
+                SCOPED_TRACE(std::string(c.name) + (wide ? " wide" : " portable") + " gain " + std::to_string(gain));
+                allowWideVectors(wide);
+                CTableShaper single(c.size), run(c.size);
+                single.selectCurve(c.selector);
+                run.selectCurve(c.selector);
+                std::vector<double> v = x;
+                run.shapeRun(v.data(), static_cast<int32_t>(v.size()), gain);
+                for (size_t i = 0; i < x.size(); ++i)
+                {
+                    const double y = single.shape(x[i] * gain);
+                    ASSERT_EQ(std::memcmp(&y, &v[i], sizeof y), 0) << "x " << x[i] << ": " << y << " vs " << v[i];
+                }
+                const double last = run.lastOutput();
+                EXPECT_EQ(std::memcmp(&v.back(), &last, sizeof last), 0);
+                allowWideVectors(true);
+            }
 }
