@@ -140,13 +140,23 @@ ZELVAR_WIDE_TARGET void laterStage(const double* xr, const double* xi, double* y
                                    int32_t s, const double* w)
 {
     const int32_t quarter = n / 4;
-    for (int32_t p = 0; p < quarter; ++p)
+    const int32_t step = s * quarter;
+    // p = 0: every twiddle is 1.
+    for (int32_t q = 0; q < s; q += 4)
+    {
+        const SButterfly f = butterfly(load(xr, xi, q), load(xr, xi, step + q), load(xr, xi, 2 * step + q),
+                                       load(xr, xi, 3 * step + q));
+        store(yr, yi, q, f.y0);
+        store(yr, yi, s + q, f.t1);
+        store(yr, yi, 2 * s + q, f.t2);
+        store(yr, yi, 3 * s + q, f.t3);
+    }
+    for (int32_t p = 1; p < quarter; ++p)
     {
         const __m256d w1r = _mm256_broadcast_sd(w + p), w1i = _mm256_broadcast_sd(w + quarter + p);
         const __m256d w2r = _mm256_broadcast_sd(w + 2 * quarter + p), w2i = _mm256_broadcast_sd(w + 3 * quarter + p);
         const __m256d w3r = _mm256_broadcast_sd(w + 4 * quarter + p), w3i = _mm256_broadcast_sd(w + 5 * quarter + p);
         const int32_t in = s * p;
-        const int32_t step = s * quarter;
         const int32_t out = s * 4 * p;
         for (int32_t q = 0; q < s; q += 4)
         {

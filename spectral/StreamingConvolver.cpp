@@ -315,7 +315,14 @@ void CStreamingConvolver::finishBlock()
 
     // This block's output comes from the spectra made up to the end of the
     // previous block, so it is formed before this block's are added.
-    formSum();
+    // Whether the partition gathered in this block differs from the one
+    // transformed last time (compared as bits, so signed zeros and
+    // not-a-number values count as changes, never as equal).
+    const size_t bytes = static_cast<size_t>(B) * sizeof(double);
+    const bool gatheredChanged =
+        std::memcmp(m_transformed.data() + static_cast<size_t>(m_partition) * static_cast<size_t>(B),
+                    m_gathered.data(), bytes) != 0;
+    formSum(gatheredChanged);
     m_fft.inverse(m_sumRe.data(), m_sumIm.data(), m_blockOut.data());
     double* out = m_outputBlock.data();
     const double* fresh = m_blockOut.data();
@@ -331,7 +338,8 @@ void CStreamingConvolver::finishBlock()
     const size_t slot = static_cast<size_t>(m_newestInput) * static_cast<size_t>(m_stride);
     m_fft.forwardZeroPadded(m_inputBlock.data(), m_inputRe.data() + slot, m_inputIm.data() + slot);
 
-    takePartition();
+    if (gatheredChanged)
+        takePartition();
 
     m_position = 0;
     m_partitionOffset += B;
@@ -342,18 +350,15 @@ void CStreamingConvolver::finishBlock()
     }
 }
 
-// The partition gathered during this block replaces partition p's spectrum.
-// Transforming the same samples again would give the same spectrum, so it
-// is only transformed when the samples differ (compared as bits, so signed
-// zeros and not-a-number values count as changes, never as equal).
+// The partition gathered during this block, which differs from the one
+// transformed last time, replaces partition p's spectrum. (Transforming
+// the same samples again would give the same spectrum.)
 void CStreamingConvolver::takePartition()
 {
     const int32_t B = m_blockSize;
     const size_t bytes = static_cast<size_t>(B) * sizeof(double);
     double* last = m_transformed.data() + static_cast<size_t>(m_partition) * static_cast<size_t>(B);
     const double* gathered = m_gathered.data();
-    if (std::memcmp(last, gathered, bytes) == 0)
-        return;
     std::memcpy(last, gathered, bytes);
 
     bool allZero = true;
@@ -384,7 +389,7 @@ void CStreamingConvolver::takePartition()
 // those terms of the next block's sum in one pass (pairedSumsWide), and the
 // next block only adds its p = 0 term to them. A partition gathered with
 // new values makes the next block compute its sum alone.
-void CStreamingConvolver::formSum()
+void CStreamingConvolver::formSum(bool gatheredChanged)
 {
 #if ZELVAR_WIDE_VECTORS
     if (useWideVectors())
@@ -407,12 +412,10 @@ void CStreamingConvolver::formSum()
             }
             return;
         }
-        const size_t bytes = static_cast<size_t>(m_blockSize) * sizeof(double);
-        const double* last = m_transformed.data() + static_cast<size_t>(m_partition) * static_cast<size_t>(m_blockSize);
         int32_t top = m_partitions - 1;
         while (top >= 0 && !m_live[static_cast<size_t>(top)])
             --top;
-        if (top >= 1 && std::memcmp(last, m_gathered.data(), bytes) == 0)
+        if (top >= 1 && !gatheredChanged)
         {
             const int32_t mask = m_partitions - 1;
             for (int32_t p = 0; p <= top; ++p)

@@ -101,7 +101,7 @@ private:
     explicit CStreamingConvolver(const SStreamingGeometry& geometry, int32_t channel);
 
     void finishBlock();
-    void formSum();
+    void formSum(bool gatheredChanged);
     void accumulate();
     void takePartition();
 
