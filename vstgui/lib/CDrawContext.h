@@ -45,6 +45,14 @@ public:
 	void clipRect (const CRect& r);
 	// The clip area in user space.
 	CRect getClipRect () const;
+	// Narrows the clip until the matching popClip (which also undoes any
+	// translation and state change made in between).
+	void pushClip (const CRect& r)
+	{
+		saveGlobalState ();
+		clipRect (r);
+	}
+	void popClip () { restoreGlobalState (); }
 
 	void setLineWidth (CCoord width) { state.lineWidth = width > 0 ? width : 1; }
 	CCoord getLineWidth () const { return state.lineWidth; }

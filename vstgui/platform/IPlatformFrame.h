@@ -31,6 +31,12 @@
 //   fire after stopTimer() or after the platform frame is destroyed.
 // - The destructor removes the native window and unregisters everything it
 //   registered; after it no callback may arrive.
+//
+// A cairo-based back end paints like this: make a cairo surface on the
+// window (or on a back buffer the size of the dirty area), cairo_create()
+// on it, clip it to the dirty rectangle, wrap it in a CCairoDrawContext
+// (vstgui/cairo/CCairoDrawContext.h, which takes its own reference) and call
+// platformDrawRect(&context, dirtyRect); then flush or copy the buffer.
 
 #include "../lib/CButtonState.h"
 #include "../lib/CRect.h"
