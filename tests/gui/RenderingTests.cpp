@@ -2,6 +2,7 @@
 #include "vstgui/lib/CViewContainer.h"
 #include "vstgui/lib/controls/CAnimKnob.h"
 #include "vstgui/lib/controls/COnOffButton.h"
+#include "vstgui/lib/controls/CParamDisplay.h"
 #include "vstgui/lib/controls/CTextLabel.h"
 #include "vstgui/lib/controls/CVuMeter.h"
 
@@ -210,4 +211,53 @@ TEST (Rendering, SavedPngReadsBackAtTheFrameSize)
 	EXPECT_EQ (decoded.getSize (), CPoint (120, 80));
 	std::remove (path.c_str ());
 	EXPECT_FALSE (saveFrameAsPNG (frame.get (), "/nonexistent-directory/frame.png"));
+}
+
+TEST (Rendering, ParamDisplayFormatsAndAlignsItsValue)
+{
+	CParamDisplay display (CRect (0, 0, 100, 20));
+	display.setValue (0.5f);
+	EXPECT_EQ (display.getValueText (display.getValue ()), "0.50");
+	display.setPrecision (0);
+	EXPECT_EQ (display.getValueText (0.75f), "1");
+	display.setPrecision (99);
+	EXPECT_EQ (display.getPrecision (), 15);
+	display.setValueToStringFunction ([] (float v, std::string& out, CParamDisplay*) {
+		if (v < 0.1f)
+			return false; // default formatting
+		out = std::to_string (static_cast<int> (v * 100)) + " %";
+		return true;
+	});
+	EXPECT_EQ (display.getValueText (0.5f), "50 %");
+	EXPECT_EQ (display.getValueText (0.f), "0.000000000000000");
+
+	// Text pixels sit at the side the alignment asks for.
+	auto inkColumns = [] (CHoriTxtAlign align) {
+		TestFrame frame (200, 20);
+		auto d = new CParamDisplay (CRect (0, 0, 200, 20));
+		d->setBackColor (kBlackCColor);
+		d->setFontColor (kWhiteCColor);
+		d->setStyle (kNoFrame);
+		d->setHoriAlign (align);
+		d->setValue (0.25f);
+		frame->addView (d);
+		auto image = frame.render ();
+		int first = -1, last = -1;
+		for (int x = 0; x < 200; ++x)
+			for (int y = 0; y < 20; ++y)
+				if (image.getColor (x, y).red > 128)
+				{
+					if (first < 0)
+						first = x;
+					last = x;
+				}
+		return std::make_pair (first, last);
+	};
+	auto left = inkColumns (kLeftText);
+	auto center = inkColumns (kCenterText);
+	auto right = inkColumns (kRightText);
+	ASSERT_GE (left.first, 0);
+	EXPECT_LT (left.first, 4);
+	EXPECT_GT (right.second, 195);
+	EXPECT_NEAR ((center.first + center.second) / 2., 100., 3.);
 }
