@@ -340,7 +340,7 @@ double CDravik::processChannel(int c, double x)
     }
 
     const SChainSettings settings = currentChainSettings();
-    if (m_pendingCount[c] > 0 && std::memcmp(&settings, &m_pendingSettings[c], sizeof settings) != 0)
+    if (m_pendingCount[c] > 0 && !settings.sameAs(m_pendingSettings[c]))
         flushChannel(c);
     if (m_pendingCount[c] == 0)
     {

@@ -7,6 +7,7 @@
 #include "framework/PlugIn.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CDCBlocker;
 class CTableShaper;
@@ -138,6 +139,21 @@ private:
         float paPush = 0.0f;
         float paPushRoot = 1.0f;
         uint32_t vintMod = 0;
+
+        // Equal as bits (a NaN setting equals itself, so it computes the
+        // same), compared field by field in registers.
+        bool sameAs(const SChainSettings& other) const
+        {
+            return bits(push2) == bits(other.push2) && bits(push3) == bits(other.push3) &&
+                   bits(push4) == bits(other.push4) && bits(paPush) == bits(other.paPush) &&
+                   bits(paPushRoot) == bits(other.paPushRoot) && vintMod == other.vintMod;
+        }
+        static uint32_t bits(float value)
+        {
+            uint32_t b;
+            std::memcpy(&b, &value, sizeof b);
+            return b;
+        }
     };
 
     // Steps shared by postCreate and prepareStream; with `flatWindows` the

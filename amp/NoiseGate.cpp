@@ -33,13 +33,3 @@ void CNoiseGate::setCoefficients(double attackMs, double releaseMs, double sampl
     if (!std::isnan(thresholdDb))
         m_threshold = std::pow(10.0, thresholdDb / 20.0);
 }
-
-double CNoiseGate::process(double x)
-{
-    // A sample exactly at the threshold counts as quiet.
-    m_targetGain = std::fabs(x) > m_threshold ? 1.0 : 0.0;
-    const double coefficient = m_gain > m_targetGain ? m_closing : m_opening;
-    m_gain = (m_gain - m_targetGain) * coefficient + m_targetGain;
-    m_lastOutput = x * m_gain;
-    return m_lastOutput;
-}

@@ -6,6 +6,8 @@
 // crossings and recovers at once.
 #pragma once
 
+#include <cmath>
+
 class CNoiseGate
 {
 public:
@@ -26,7 +28,15 @@ public:
     void setCoefficients(double attackMs, double releaseMs, double sampleRate, double thresholdDb);
 
     // Returns x times the updated gain; the result is also the last output.
-    double process(double x);
+    double process(double x)
+    {
+        // A sample exactly at the threshold counts as quiet.
+        m_targetGain = std::fabs(x) > m_threshold ? 1.0 : 0.0;
+        const double coefficient = m_gain > m_targetGain ? m_closing : m_opening;
+        m_gain = (m_gain - m_targetGain) * coefficient + m_targetGain;
+        m_lastOutput = x * m_gain;
+        return m_lastOutput;
+    }
 
     double lastOutput() const { return m_lastOutput; }
     double closingCoefficient() const { return m_closing; }

@@ -5,6 +5,7 @@
 // type, each a full redesign as a knob automation triggers it.
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
+#include "spectral/FastRealFFT.h"
 #include "spectral/StreamingConvolver.h"
 #include "spectral/StreamingConvolverReference.h"
 
@@ -147,6 +148,25 @@ void BM_DirectFir1024(benchmark::State& state)
     streamBlock(fir, input, state);
 }
 BENCHMARK(BM_DirectFir1024);
+
+// The block transforms alone, forward (zero-padded, as the engine uses it)
+// and inverse, at the engine's two sizes.
+void BM_FastRealFFT(benchmark::State& state)
+{
+    const int32_t F = static_cast<int32_t>(state.range(0));
+    CFastRealFFT fft(F);
+    const std::vector<double> x = randomValues(static_cast<size_t>(F), 5u);
+    std::vector<double> re(static_cast<size_t>(F / 2 + 1)), im(re.size()), y(static_cast<size_t>(F));
+    for (auto _ : state)
+    {
+        fft.forwardZeroPadded(x.data(), re.data(), im.data());
+        fft.inverse(re.data(), im.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["per_pair"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FastRealFFT)->Arg(64)->Arg(128);
 
 void BM_DesignToneStack(benchmark::State& state)
 {
