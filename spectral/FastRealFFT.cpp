@@ -284,6 +284,11 @@ bool CFastRealFFT::wide() const
 
 void CFastRealFFT::forward(const double* samples, double* re, double* im)
 {
+    if (m_size == 128 && useWidestVectors())
+    {
+        m_widest128.forward(samples, re, im, false);
+        return;
+    }
     const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
                        m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
 #if ZELVAR_WIDE_VECTORS
@@ -298,6 +303,11 @@ void CFastRealFFT::forward(const double* samples, double* re, double* im)
 
 void CFastRealFFT::forwardZeroPadded(const double* samples, double* re, double* im)
 {
+    if (m_size == 128 && useWidestVectors())
+    {
+        m_widest128.forward(samples, re, im, true);
+        return;
+    }
     const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
                        m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
 #if ZELVAR_WIDE_VECTORS
@@ -314,6 +324,11 @@ void CFastRealFFT::forwardZeroPadded(const double* samples, double* re, double* 
 
 void CFastRealFFT::inverse(const double* re, const double* im, double* samples)
 {
+    if (m_size == 128 && useWidestVectors())
+    {
+        m_widest128.inverse(re, im, samples);
+        return;
+    }
     const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
                        m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
 #if ZELVAR_WIDE_VECTORS

@@ -7,7 +7,7 @@
 // that turns it into a real transform of 2n points: in the portable build a
 // radix-2 decimation in time with per-stage twiddle tables (no running
 // products), in the AVX2/FMA build (n >= 16) the Stockham radix-4 transform
-// of StockhamWide.h. Only the
+// of StockhamWide.h; for F = 128 with AVX-512, RealFFT128Wide.h. Only the
 // n + 1 bins 0..n of a real signal's spectrum are kept; bins 0 and n are
 // real and their imaginary parts are stored as exact zeros.
 //
@@ -16,6 +16,7 @@
 // work buffers are allocated in the constructor.
 #pragma once
 
+#include "spectral/RealFFT128Wide.h"
 #include "spectral/StockhamWide.h"
 
 #include <cstdint>
@@ -60,4 +61,5 @@ private:
     std::vector<double> m_otherIm;    // n
     std::vector<double> m_padded;     // F: zero-padded input of the portable loops
     CStockhamPlan m_plan;             // the wide transform (n >= 16)
+    CRealFFT128Wide m_widest128;      // the 512-bit transforms for F = 128
 };

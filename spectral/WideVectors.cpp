@@ -12,8 +12,20 @@ bool detectWideVectors()
 #endif
 }
 
+bool detectWidestVectors()
+{
+#if ZELVAR_WIDE_VECTORS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+#else
+    return false;
+#endif
+}
+
 const bool g_available = detectWideVectors();
+const bool g_widestAvailable = g_available && detectWidestVectors();
 bool g_allowed = true;
+bool g_widestAllowed = true;
 
 } // namespace
 
@@ -25,4 +37,14 @@ bool useWideVectors()
 void allowWideVectors(bool allowed)
 {
     g_allowed = allowed;
+}
+
+bool useWidestVectors()
+{
+    return g_widestAvailable && g_allowed && g_widestAllowed;
+}
+
+void allowWidestVectors(bool allowed)
+{
+    g_widestAllowed = allowed;
 }

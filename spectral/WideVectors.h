@@ -19,6 +19,13 @@
 // True when the processor has AVX2 and FMA and they have not been turned
 // off with allowWideVectors(false).
 bool useWideVectors();
+// True when, on top of that, the processor has AVX-512 (for the few loops
+// that have a 512-bit build) and it has not been turned off with
+// allowWidestVectors(false).
+bool useWidestVectors();
 // Tests and diagnostics: false forces the portable loops everywhere. Not
 // for use while another thread streams.
 void allowWideVectors(bool allowed);
+// Tests and diagnostics: false keeps the 512-bit loops out, leaving the
+// AVX2 ones. Not for use while another thread streams.
+void allowWidestVectors(bool allowed);

@@ -159,11 +159,35 @@ std::vector<EngineCase> engineCases()
 }
 
 // Restores the run-time choice of loops when a test forced one.
+// The builds of the loops a test runs through: AVX-512 where there is
+// one, AVX2/FMA, and the portable loops (the first two fall back to the
+// next where the processor lacks them).
+enum class Loops
+{
+    Widest,
+    Wide,
+    Portable,
+};
+
+std::string loopsName(Loops loops)
+{
+    return loops == Loops::Widest ? "512-bit loops if available"
+                                  : loops == Loops::Wide ? "AVX2 loops if available" : "portable loops";
+}
+
 class WideVectorsChoice
 {
 public:
-    explicit WideVectorsChoice(bool allowed) { allowWideVectors(allowed); }
-    ~WideVectorsChoice() { allowWideVectors(true); }
+    explicit WideVectorsChoice(Loops loops)
+    {
+        allowWideVectors(loops != Loops::Portable);
+        allowWidestVectors(loops == Loops::Widest);
+    }
+    ~WideVectorsChoice()
+    {
+        allowWideVectors(true);
+        allowWidestVectors(true);
+    }
     WideVectorsChoice(const WideVectorsChoice&) = delete;
     WideVectorsChoice& operator=(const WideVectorsChoice&) = delete;
 };
@@ -178,11 +202,11 @@ void mirrorInto(CStreamingConvolverReference& reference, const Owner& owner)
 
 TEST(FastRealFFTTest, MatchesTheLiteralTransformsBothWays)
 {
-    for (const bool wide : {true, false})
+    for (const Loops loops : {Loops::Widest, Loops::Wide, Loops::Portable})
     for (int32_t F : {4, 8, 16, 64, 128, 256})
     {
-        const WideVectorsChoice choice(wide);
-        SCOPED_TRACE("F " + std::to_string(F) + (wide ? ", wide vectors if available" : ", portable loops"));
+        const WideVectorsChoice choice(loops);
+        SCOPED_TRACE("F " + std::to_string(F) + ", " + loopsName(loops));
         CFastRealFFT fast(F);
         ARFFT analysis(F);
         BRFFT synthesis(F);
@@ -234,15 +258,15 @@ TEST(FastRealFFTTest, MatchesTheLiteralTransformsBothWays)
     }
 }
 
-// Both builds of the loops: the AVX2/FMA one where this processor has it,
-// and the portable one every processor runs.
+// Every build of the loops: the AVX-512 and AVX2/FMA ones where this
+// processor has them, and the portable one every processor runs.
 TEST(FastEngineTest, EqualsTheLiteralEngine)
 {
-    for (const bool wide : {true, false})
+    for (const Loops loops : {Loops::Widest, Loops::Wide, Loops::Portable})
     for (const EngineCase& c : engineCases())
     {
-        const WideVectorsChoice choice(wide);
-        SCOPED_TRACE(c.name + (wide ? ", wide vectors if available" : ", portable loops"));
+        const WideVectorsChoice choice(loops);
+        SCOPED_TRACE(c.name + ", " + loopsName(loops));
         CStreamingConvolver fast(c.N, c.impulseLength, c.B, c.firstOffset, 0);
         CStreamingConvolverReference reference(c.N, c.impulseLength, c.B, c.firstOffset, 0);
         ASSERT_EQ(fast.latency(), reference.latency());
