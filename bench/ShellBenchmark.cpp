@@ -10,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -96,9 +99,9 @@ BENCHMARK(BM_ShellPassThrough)->Unit(benchmark::kMicrosecond);
 
 // The amplifier bundle with factory preset 3, optionally with a knob moved
 // every block: "Gain" (a gain-network redesign) or "Cab" (a new cabinet).
-void runAmplifier(benchmark::State& state, const char* movedKnob)
+void runAmplifier(benchmark::State& state, const char* movedKnob, const char* bundle = ZELVAR_BUNDLE)
 {
-    Module module(ZELVAR_BUNDLE);
+    Module module(bundle);
     if (!module.ok())
     {
         state.SkipWithError(module.error().c_str());
@@ -141,6 +144,14 @@ void BM_AmplifierPreset3(benchmark::State& state)
 }
 BENCHMARK(BM_AmplifierPreset3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same amplifier built with the literal streaming engine: the cost of
+// the engines as they are specified, for comparison with the line above.
+void BM_AmplifierPreset3LiteralEngine(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, ZELVAR_LITERAL_BUNDLE);
+}
+BENCHMARK(BM_AmplifierPreset3LiteralEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_AmplifierPreset3GainEveryBlock(benchmark::State& state)
 {
     runAmplifier(state, "Gain");
@@ -152,6 +163,31 @@ void BM_AmplifierPreset3CabEveryBlock(benchmark::State& state)
     runAmplifier(state, "Cab");
 }
 BENCHMARK(BM_AmplifierPreset3CabEveryBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Heap taken by one more active amplifier (stereo, 48 kHz, 512-frame
+// blocks): what a session with many instances pays per instance.
+void BM_AmplifierMemoryPerInstance(benchmark::State& state)
+{
+    Module module(ZELVAR_BUNDLE);
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        const struct mallinfo2 before = mallinfo2();
+        auto instance = std::make_unique<PluginInstance>(module);
+        if (!instance->ok() || instance->setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
+            instance->setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk ||
+            instance->activate() != kResultOk)
+        {
+            state.SkipWithError("could not start the amplifier");
+            return;
+        }
+        const struct mallinfo2 after = mallinfo2();
+        bytes = static_cast<double>((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd));
+        instance.reset();
+    }
+    state.counters["bytes_per_instance"] = bytes;
+}
+BENCHMARK(BM_AmplifierMemoryPerInstance)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The user-interface side of a program change and of a state restore on the
 // amplifier while it is active (the audio thread applies them later).

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "spectral/ImpulseTable.h"
-#include "spectral/StreamingConvolver.h"
+#include "spectral/StreamingEngine.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,7 +49,7 @@ public:
     int32_t latency() const { return m_stream.latency(); }
 
 private:
-    CStreamingConvolver m_stream;
+    CStreamingEngine m_stream;
     double m_loWeight = 1.0;
     double m_widthWeight = 1.0;
     double m_hiWeight = 1.0;

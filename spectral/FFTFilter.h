@@ -18,7 +18,7 @@
 #include "spectral/ImpulseTable.h"
 #include "spectral/RFFT.h"
 #include "spectral/RationalDesign.h"
-#include "spectral/StreamingConvolver.h"
+#include "spectral/StreamingEngine.h"
 
 #include <complex>
 #include <cstdint>
@@ -91,14 +91,14 @@ public:
     const CImpulseTable& designedImpulse() const { return m_designedImpulse; }
     const Complex* designResponse() const { return m_designResponse.data(); }
     const double* workingImpulse() const { return m_stream.workingImpulse(); }
-    const CStreamingConvolver& stream() const { return m_stream; }
+    const CStreamingEngine& stream() const { return m_stream; }
 
 private:
     void applyDesign(bool designed, const CRationalDesign& design, int32_t sampleRate);
 
     Kind m_kind;
     int32_t m_size; // N
-    CStreamingConvolver m_stream;
+    CStreamingEngine m_stream;
     double m_outputGain = 1.0;
     std::vector<double> m_window;            // N
     std::vector<Complex> m_designResponse;   // N

@@ -44,6 +44,19 @@ public:
     void processSample(double x);
     double getOutput() const { return m_outputBlock[static_cast<size_t>(m_position)]; }
 
+    // As the fast engine's: samples left in the block, an output of the
+    // block known ahead of its input, and count samples pushed at once.
+    int32_t framesToBlockEnd() const { return m_hop - m_position; }
+    double outputAhead(int32_t ahead) const { return m_outputBlock[static_cast<size_t>(m_position + ahead)]; }
+    void processRun(const double* in, double* out, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            processSample(in[i]);
+            out[i] = getOutput();
+        }
+    }
+
     // Zeroes the working impulse and every streaming buffer and restarts
     // the block and partition counters.
     void reset();
