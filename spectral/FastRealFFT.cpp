@@ -109,6 +109,8 @@ ZELVAR_LOOP_BODY void foldBins(double* __restrict zr, double* __restrict zi, con
     }
 }
 
+} // namespace
+
 struct SFftTables
 {
     int32_t n;
@@ -120,6 +122,9 @@ struct SFftTables
     double* workRe;
     double* workIm;
 };
+
+namespace {
+
 
 ZELVAR_LOOP_BODY void forwardBody(const SFftTables& t, const double* samples, double* re, double* im)
 {
@@ -282,41 +287,42 @@ bool CFastRealFFT::wide() const
     return useWideVectors() && CStockhamPlan::supports(m_half);
 }
 
+SFftTables CFastRealFFT::tables()
+{
+    return {m_half,           m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
+            m_splitRe.data(), m_splitIm.data(),  m_workRe.data(),  m_workIm.data()};
+}
+
 void CFastRealFFT::forward(const double* samples, double* re, double* im)
 {
-    if (m_size == 128 && useWidestVectors())
-    {
-        m_widest128.forward(samples, re, im, false);
-        return;
-    }
-    const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
-                       m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
-#if ZELVAR_WIDE_VECTORS
-    if (wide())
-    {
-        forwardWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), samples, re, im, false);
-        return;
-    }
-#endif
-    forwardPortable(t, samples, re, im);
+    transformForward(samples, re, im, false);
 }
 
 void CFastRealFFT::forwardZeroPadded(const double* samples, double* re, double* im)
 {
+    transformForward(samples, re, im, true);
+}
+
+void CFastRealFFT::transformForward(const double* samples, double* re, double* im, bool upperHalfZero)
+{
     if (m_size == 128 && useWidestVectors())
     {
-        m_widest128.forward(samples, re, im, true);
+        m_widest128.forward(samples, re, im, upperHalfZero);
         return;
     }
-    const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
-                       m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
+    const SFftTables t = tables();
 #if ZELVAR_WIDE_VECTORS
     if (wide())
     {
-        forwardWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), samples, re, im, true);
+        forwardWide(t, m_plan, m_otherRe.data(), m_otherIm.data(), samples, re, im, upperHalfZero);
         return;
     }
 #endif
+    if (!upperHalfZero)
+    {
+        forwardPortable(t, samples, re, im);
+        return;
+    }
     // m_padded's upper half stays zero from construction.
     std::copy_n(samples, m_half, m_padded.begin());
     forwardPortable(t, m_padded.data(), re, im);
@@ -329,8 +335,7 @@ void CFastRealFFT::inverse(const double* re, const double* im, double* samples)
         m_widest128.inverse(re, im, samples);
         return;
     }
-    const SFftTables t{m_half,         m_reversed.data(), m_stageRe.data(), m_stageIm.data(),
-                       m_splitRe.data(), m_splitIm.data(), m_workRe.data(),  m_workIm.data()};
+    const SFftTables t = tables();
 #if ZELVAR_WIDE_VECTORS
     if (wide())
     {

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SFftTables;
+
 class CFastRealFFT
 {
 public:
@@ -47,6 +49,8 @@ public:
 
 private:
     bool wide() const;
+    SFftTables tables();
+    void transformForward(const double* samples, double* re, double* im, bool upperHalfZero);
 
     int32_t m_size; // F
     int32_t m_half; // n = F/2, the complex length
