@@ -25,7 +25,6 @@ __attribute__((target("avx2"))) int32_t shapeFourAtATime(double* v, int32_t coun
     const __m256d vOne = _mm256_set1_pd(1.0);
     const __m256d vTop = _mm256_set1_pd(static_cast<double>(last - 1));
     const __m256d vLast = _mm256_set1_pd(static_cast<double>(last));
-    const __m256d vAll = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     int32_t i = 0;
     for (; i + 4 <= count; i += 4)
     {
@@ -34,8 +33,16 @@ __attribute__((target("avx2"))) int32_t shapeFourAtATime(double* v, int32_t coun
         const __m256d low = _mm256_max_pd(t, vZero);
         const __m128i index = _mm256_cvttpd_epi32(_mm256_min_pd(low, vTop));
         const __m256d beyondTop = _mm256_cmp_pd(t, vLast, _CMP_GE_OQ);
-        const __m256d below = _mm256_mask_i32gather_pd(vZero, T, index, vAll, 8);
-        const __m256d above = _mm256_mask_i32gather_pd(vZero, T + 1, index, vAll, 8);
+        // Each segment's two entries are neighbours: one 16-byte load per
+        // sample and a transpose beat two gathers.
+        const __m128d p0 = _mm_loadu_pd(T + _mm_cvtsi128_si32(index));
+        const __m128d p1 = _mm_loadu_pd(T + _mm_extract_epi32(index, 1));
+        const __m128d p2 = _mm_loadu_pd(T + _mm_extract_epi32(index, 2));
+        const __m128d p3 = _mm_loadu_pd(T + _mm_extract_epi32(index, 3));
+        const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
+        const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
+        const __m256d below = _mm256_unpacklo_pd(even, odd);
+        const __m256d above = _mm256_unpackhi_pd(even, odd);
         const __m256d anchor = _mm256_blendv_pd(below, above, beyondTop);
         const __m256d inside = _mm256_sub_pd(_mm256_add_pd(x, vOne), _mm256_mul_pd(_mm256_cvtepi32_pd(index), vStep));
         const __m256d offset = _mm256_blendv_pd(inside, _mm256_sub_pd(x, vOne), beyondTop);
