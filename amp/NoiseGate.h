@@ -32,7 +32,10 @@ public:
     {
         // A sample exactly at the threshold counts as quiet.
         m_targetGain = std::fabs(x) > m_threshold ? 1.0 : 0.0;
-        const double coefficient = m_gain > m_targetGain ? m_closing : m_opening;
+        // Chosen by index rather than a branch: around every zero crossing
+        // of a note the gate turns, which a branch would mispredict.
+        const double coefficients[2] = {m_opening, m_closing};
+        const double coefficient = coefficients[m_gain > m_targetGain ? 1 : 0];
         m_gain = (m_gain - m_targetGain) * coefficient + m_targetGain;
         m_lastOutput = x * m_gain;
         return m_lastOutput;
