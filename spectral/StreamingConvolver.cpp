@@ -291,30 +291,22 @@ void CStreamingConvolver::processRun(const double* in, double* out, int32_t coun
 {
     if (count <= 0)
         return;
-    // Runs are at most a block long; plain loops beat library calls there.
-    // in and out may be the same array, so the input is taken first.
-    const int32_t pos = m_position;
-    double* input = m_inputBlock.data() + pos;
-    double* gathered = m_gathered.data() + pos;
-    const double* impulse = m_workingImpulse.data() + m_partitionOffset + pos;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        input[i] = in[i];
-        gathered[i] = impulse[i];
-    }
+    const size_t pos = static_cast<size_t>(m_position);
+    const size_t n = static_cast<size_t>(count);
+    std::memmove(m_inputBlock.data() + pos, in, n * sizeof(double));
+    std::memcpy(m_gathered.data() + pos, m_workingImpulse.data() + static_cast<size_t>(m_partitionOffset) + pos,
+                n * sizeof(double));
     m_position += count;
     // The output after a sample is the one at the next position; after the
     // block's last sample it is the first of the next block.
-    const bool ends = m_position == m_blockSize;
-    const double* ready = m_outputBlock.data() + pos + 1;
-    const int32_t known = ends ? count - 1 : count;
-    for (int32_t i = 0; i < known; ++i)
-        out[i] = ready[i];
-    if (ends)
+    if (m_position < m_blockSize)
     {
-        finishBlock();
-        out[count - 1] = m_outputBlock[0];
+        std::memmove(out, m_outputBlock.data() + pos + 1, n * sizeof(double));
+        return;
     }
+    std::memmove(out, m_outputBlock.data() + pos + 1, (n - 1) * sizeof(double));
+    finishBlock();
+    out[n - 1] = m_outputBlock[0];
 }
 
 void CStreamingConvolver::finishBlock()
