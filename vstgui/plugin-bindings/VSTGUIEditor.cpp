@@ -75,6 +75,8 @@ VstKeyCode toKeyCode (char16 key, int16 keyCode, int16 modifiers)
 
 } // namespace
 
+const IdStringPtr VSTGUIEditor::kMsgTimer = "VSTGUIEditor timer";
+
 VSTGUIEditor::VSTGUIEditor (Vst::EditController* editController, ViewRect* size) : EditorView (editController, size) {}
 
 VSTGUIEditor::~VSTGUIEditor ()

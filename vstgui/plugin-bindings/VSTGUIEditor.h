@@ -18,8 +18,9 @@ namespace VSTGUI {
 class VSTGUIEditor : public Steinberg::Vst::EditorView, public VSTGUIEditorInterface
 {
 public:
-	// The message of every timer tick.
-	static constexpr IdStringPtr kMsgTimer = "VSTGUIEditor timer";
+	// The message of every timer tick. Messages are compared by address,
+	// so this is the one definition (in VSTGUIEditor.cpp).
+	static const IdStringPtr kMsgTimer;
 	static constexpr int32 kDefaultIdleRate = 100;
 
 	VSTGUIEditor (Steinberg::Vst::EditController* editController, Steinberg::ViewRect* size = nullptr);
