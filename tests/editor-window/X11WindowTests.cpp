@@ -202,6 +202,33 @@ TEST_F (X11Window, HostDestroyingItsWindowFirstIsSurvived)
 	EXPECT_EQ (runLoop.timerCount (), 0u);
 }
 
+TEST_F (X11Window, SixteenBitDisplayStillShowsThePanel)
+{
+	// Pixels that are not 32-bit words go up through cairo's conversion.
+	XvfbServer own (16);
+	ASSERT_TRUE (own.isRunning ()) << own.error ();
+	setenv ("DISPLAY", own.displayName ().c_str (), 1);
+	{
+		X11HostWindow ownHost (kWidth, kHeight, own.displayName ().c_str ());
+		ASSERT_TRUE (ownHost.isValid ());
+		ASSERT_EQ (editor->attached (ownHost.getParentHandle (), "X11EmbedWindowID"), Steinberg::kResultTrue);
+		const auto children = ownHost.childWindows ();
+		ASSERT_EQ (children.size (), 1u);
+		ASSERT_TRUE (runLoop.pumpUntil ([&] { return ownHost.isViewable (children[0]); }, 5s));
+		ownHost.sync ();
+		runLoop.pumpFor (150ms);
+		const auto shot = ownHost.screenshot ();
+		ASSERT_TRUE (shot.isValid ());
+		const auto near = [] (const CColor& a, const CColor& b) {
+			return std::abs (a.red - b.red) <= 8 && std::abs (a.green - b.green) <= 8 && std::abs (a.blue - b.blue) <= 8;
+		};
+		EXPECT_TRUE (near (shot.getColor (5, 5), kGreyCColor));
+		EXPECT_TRUE (near (shot.getColor (66, 16), kSwitchOffColor));
+		EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
+	}
+	setenv ("DISPLAY", server->displayName ().c_str (), 1);
+}
+
 TEST_F (X11Window, LostConnectionEndsTheEditorGracefully)
 {
 	// A display of its own, so the others' server stays up.

@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace PanelTest {
 
-XvfbServer::XvfbServer ()
+XvfbServer::XvfbServer (int depth)
 {
 	int fds[2];
 	if (pipe (fds) != 0)
@@ -25,7 +25,10 @@ XvfbServer::XvfbServer ()
 		return;
 	}
 	const std::string writeFd = std::to_string (fds[1]);
-	std::vector<std::string> args = {"Xvfb", "-displayfd", writeFd, "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+	// -noreset: an X server resets when its last client leaves, and refuses
+	// connections while it does; tests come and go all the time.
+	std::vector<std::string> args = {"Xvfb",      "-displayfd", writeFd, "-screen", "0", "640x480x" + std::to_string (depth),
+	                                 "-nolisten", "tcp",        "-noreset"};
 	std::vector<char*> argv;
 	for (auto& a : args)
 		argv.push_back (a.data ());

@@ -11,7 +11,8 @@ namespace PanelTest {
 class XvfbServer
 {
 public:
-	XvfbServer ();
+	// A 640 x 480 screen of the given depth in bits.
+	explicit XvfbServer (int depth = 24);
 	~XvfbServer ();
 	XvfbServer (const XvfbServer&) = delete;
 	XvfbServer& operator= (const XvfbServer&) = delete;

@@ -165,9 +165,19 @@ struct X11PlatformFrame::Impl
 	Window window {0};
 	Visual* visual {nullptr};
 	int depth {0};
-	Pixmap backPixmap {0};
+	// The back buffer lives in our memory: views draw into it exactly as
+	// they do off screen, and text never touches the X server's glyph
+	// caches (cairo keeps those, and the connection with them, for good).
 	cairo_surface_t* backSurface {nullptr};
+	// On the usual 24-bit true-colour visual the buffer's pixels are the
+	// window's, and dirty areas go up with XPutImage straight from it.
+	XImage* backImage {nullptr};
 	GC gc {nullptr};
+	// Other visuals: the window as a cairo surface, which converts.
+	cairo_surface_t* windowSurface {nullptr};
+	// cairo's state for our connection; finished before the connection
+	// closes.
+	cairo_device_t* cairoDevice {nullptr};
 	int width {0};
 	int height {0};
 	Atom wakeAtom {0};
@@ -200,6 +210,7 @@ struct X11PlatformFrame::Impl
 	bool createWindow (const CRect& size);
 	bool createBackBuffer ();
 	void destroyBackBuffer ();
+	bool hasDirectVisual () const;
 
 	void onEvents ();
 	void onTimer ();
@@ -245,6 +256,12 @@ X11PlatformFrame::Impl::~Impl ()
 	{
 		X11ErrorTrap trap (display);
 		destroyBackBuffer ();
+		if (cairoDevice)
+		{
+			cairo_device_finish (cairoDevice);
+			cairo_device_destroy (cairoDevice);
+			cairoDevice = nullptr;
+		}
 		if (window && !windowGone && !broken)
 			XDestroyWindow (display, window);
 	}
@@ -277,7 +294,6 @@ bool X11PlatformFrame::Impl::createWindow (const CRect& size)
 	window = XCreateWindow (display, parent, 0, 0, static_cast<unsigned> (width), static_cast<unsigned> (height), 0,
 	                        depth, InputOutput, visual, CWEventMask | CWBackPixmap | CWBorderPixel | CWColormap,
 	                        &attributes);
-	gc = XCreateGC (display, window, 0, nullptr);
 	wakeAtom = XInternAtom (display, "ZELVAR_FRAME_WAKE", False);
 	XMapWindow (display, window);
 	// One round trip to learn whether the server accepted all of it.
@@ -290,31 +306,73 @@ bool X11PlatformFrame::Impl::createWindow (const CRect& size)
 bool X11PlatformFrame::Impl::createBackBuffer ()
 {
 	X11ErrorTrap trap (display);
-	backPixmap = XCreatePixmap (display, window, static_cast<unsigned> (width), static_cast<unsigned> (height),
-	                            static_cast<unsigned> (depth));
-	backSurface = cairo_xlib_surface_create (display, backPixmap, visual, width, height);
-	XSync (display, False);
+	backSurface = cairo_image_surface_create (CAIRO_FORMAT_RGB24, width, height);
+	if (cairo_surface_status (backSurface) != CAIRO_STATUS_SUCCESS)
+		return false;
 	backBufferValid = false;
 	dirty = CRect (0, 0, width, height);
-	return !trap.hadError () && cairo_surface_status (backSurface) == CAIRO_STATUS_SUCCESS;
+	if (hasDirectVisual ())
+	{
+		// The XImage only borrows the buffer's pixels.
+		auto data = reinterpret_cast<char*> (cairo_image_surface_get_data (backSurface));
+		backImage = XCreateImage (display, visual, static_cast<unsigned> (depth), ZPixmap, 0, data,
+		                          static_cast<unsigned> (width), static_cast<unsigned> (height), 32,
+		                          cairo_image_surface_get_stride (backSurface));
+		if (backImage)
+		{
+			// cairo's pixels are 32-bit words in this machine's byte order;
+			// Xlib swaps them for a server of the other order.
+			const uint32_t one = 1;
+			backImage->byte_order = *reinterpret_cast<const unsigned char*> (&one) ? LSBFirst : MSBFirst;
+			gc = XCreateGC (display, window, 0, nullptr);
+			return !trap.hadError ();
+		}
+	}
+	windowSurface = cairo_xlib_surface_create (display, window, visual, width, height);
+	if (!cairoDevice && cairo_surface_get_device (windowSurface))
+		cairoDevice = cairo_device_reference (cairo_surface_get_device (windowSurface));
+	return !trap.hadError () && cairo_surface_status (windowSurface) == CAIRO_STATUS_SUCCESS;
+}
+
+bool X11PlatformFrame::Impl::hasDirectVisual () const
+{
+	if (depth != 24 || !visual || visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
+	    visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+		return false;
+	// Depth 24 must be stored in 32 bits per pixel, as cairo stores it.
+	int count = 0;
+	XPixmapFormatValues* formats = XListPixmapFormats (display, &count);
+	bool found = false;
+	for (int i = 0; i < count; ++i)
+		found = found || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
+	if (formats)
+		XFree (formats);
+	return found;
 }
 
 void X11PlatformFrame::Impl::destroyBackBuffer ()
 {
+	if (backImage)
+	{
+		backImage->data = nullptr; // the pixels belong to the cairo surface
+		XDestroyImage (backImage);
+		backImage = nullptr;
+	}
+	// Also on a lost connection: the request goes nowhere, but the GC's
+	// memory is ours.
+	if (gc)
+		XFreeGC (display, gc);
+	gc = nullptr;
 	if (backSurface)
 	{
 		cairo_surface_destroy (backSurface);
 		backSurface = nullptr;
 	}
-	if (!broken)
+	if (windowSurface)
 	{
-		if (backPixmap)
-			XFreePixmap (display, backPixmap);
-		if (gc)
-			XFreeGC (display, gc);
+		cairo_surface_destroy (windowSurface);
+		windowSurface = nullptr;
 	}
-	backPixmap = 0;
-	gc = nullptr;
 }
 
 void X11PlatformFrame::Impl::onEvents ()
@@ -548,10 +606,23 @@ void X11PlatformFrame::Impl::copyToWindow (const CRect& area)
 {
 	if (area.isEmpty ())
 		return;
-	const int x = static_cast<int> (area.left);
-	const int y = static_cast<int> (area.top);
-	XCopyArea (display, backPixmap, window, gc, x, y, static_cast<unsigned> (area.getWidth ()),
-	           static_cast<unsigned> (area.getHeight ()), x, y);
+	if (backImage)
+	{
+		const int x = static_cast<int> (area.left);
+		const int y = static_cast<int> (area.top);
+		XPutImage (display, window, gc, backImage, x, y, x, y, static_cast<unsigned> (area.getWidth ()),
+		           static_cast<unsigned> (area.getHeight ()));
+		return;
+	}
+	if (!windowSurface)
+		return;
+	cairo_t* cr = cairo_create (windowSurface);
+	cairo_set_operator (cr, CAIRO_OPERATOR_SOURCE);
+	cairo_set_source_surface (cr, backSurface, 0, 0);
+	cairo_rectangle (cr, area.left, area.top, area.getWidth (), area.getHeight ());
+	cairo_fill (cr);
+	cairo_destroy (cr);
+	cairo_surface_flush (windowSurface);
 }
 
 void X11PlatformFrame::Impl::requestWake ()
@@ -644,7 +715,6 @@ bool X11PlatformFrame::setSize (const CRect& newSize)
 	impl->width = w;
 	impl->height = h;
 	XResizeWindow (impl->display, impl->window, static_cast<unsigned> (w), static_cast<unsigned> (h));
-	impl->gc = XCreateGC (impl->display, impl->window, 0, nullptr);
 	const bool ok = impl->createBackBuffer ();
 	impl->requestWake ();
 	return ok;

@@ -7,9 +7,10 @@
 // of them per call, so it cannot stall the host's user-interface thread.
 //
 // Painting is double-buffered: invalid areas are collected, drawn with cairo
-// into a back buffer on the X server (a pixmap as big as the window), and
-// only the dirty area is copied to the window. Exposures are served from the
-// back buffer without drawing. A paint is due after every batch of events,
+// into a back buffer as big as the window (in our memory, so panels draw
+// exactly as they do off screen), and only the dirty area is copied to the
+// window through a cairo Xlib surface. Exposures are served from the back
+// buffer without drawing. A paint is due after every batch of events,
 // after every timer tick, and otherwise soon after an invalidation (the
 // frame posts itself a wake-up message so the run loop calls it back).
 //
