@@ -3,11 +3,14 @@
 # into out/); `make test` builds and runs the whole test suite.
 #   make test SANITIZE=1   the same suite under AddressSanitizer + UBSan
 #   make test TSAN=1       under ThreadSanitizer
-#   make install PREFIX=/path/to/vst3/folder   (default: ~/.vst3)
+#   make install PREFIX=/path/to/vst3/folder VST2_PREFIX=/path/to/vst/folder
+#                          (defaults: ~/.vst3 for the bundle, ~/.vst for the
+#                          VST 2 link to the library inside it)
 #   make bench             benchmarks
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= $(HOME)/.vst3
+VST2_PREFIX ?= $(HOME)/.vst
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
@@ -40,7 +43,8 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 install: build
-	@cmake -DBUNDLE_DIR=$(CURDIR)/$(BUILD_DIR)/Zelvar.vst3 -DDEST=$(PREFIX) -P cmake/InstallBundle.cmake
+	@cmake -DBUNDLE_DIR=$(CURDIR)/$(BUILD_DIR)/Zelvar.vst3 -DDEST=$(PREFIX) -DVST2_DEST=$(VST2_PREFIX) \
+	       -P cmake/InstallBundle.cmake
 
 bench: build
 	@$(BUILD_DIR)/bench/zelvar_bench
