@@ -9,6 +9,7 @@
 #include "TestRunLoop.h"
 #include "XvfbServer.h"
 #include "host/ComponentHandler.h"
+#include "vstgui/lib/CViewContainer.h"
 #include "vstgui/x11/X11HostWindow.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,38 @@ TEST_F (X11Window, OpensInTheHostWindowTakesClicksAndDragsAndShowsThePanel)
 	// And the view can be attached again.
 	attach ();
 	EXPECT_EQ (host->childWindows ().size (), 1u);
+}
+
+TEST_F (X11Window, WheelAndKeysReachThePanel)
+{
+	attach ();
+	const double start = controller->getParamNormalized (kGainId);
+
+	// One notch up over the knob: a tenth of the range, as one gesture.
+	handler.clear ();
+	ASSERT_TRUE (host->movePointer (20, 20));
+	ASSERT_TRUE (host->pressButton (4));
+	ASSERT_TRUE (host->releaseButton (4));
+	ASSERT_TRUE (waitForEndEdit (kGainId));
+	EXPECT_NEAR (controller->getParamNormalized (kGainId), start + 0.1, 1e-6);
+
+	// Typing into the text edit: the click gives the panel the keyboard.
+	handler.clear ();
+	ASSERT_TRUE (host->movePointer (110, 88));
+	ASSERT_TRUE (host->pressButton (1));
+	ASSERT_TRUE (host->releaseButton (1));
+	settle ();
+	for (int i = 0; i < 12; ++i)
+		ASSERT_TRUE (host->tapKey ("BackSpace"));
+	for (const char* key : {"minus", "6", "Return"})
+		ASSERT_TRUE (host->tapKey (key));
+	ASSERT_TRUE (waitForEndEdit (kGainId));
+	EXPECT_NEAR (controller->getParamNormalized (kGainId), 0.9, 1e-6);
+	// The edit kept the keyboard until Return; now it shows the parameter.
+	auto panel = dynamic_cast<CViewContainer*> (editor->getFrame ()->getView (0));
+	auto edit = dynamic_cast<CTextLabel*> (panel->getView (7));
+	ASSERT_NE (edit, nullptr);
+	EXPECT_EQ (edit->getText ().substr (0, 4), "-6.0");
 }
 
 TEST_F (X11Window, HostWithoutRunLoopGetsNoWindow)

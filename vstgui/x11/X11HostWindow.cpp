@@ -136,6 +136,21 @@ bool X11HostWindow::releaseButton (int button)
 	return !impl->broken;
 }
 
+bool X11HostWindow::tapKey (const char* keysymName)
+{
+	if (!isValid () || !impl->xtest || !keysymName)
+		return false;
+	X11ErrorTrap trap (impl->display);
+	const KeySym keysym = XStringToKeysym (keysymName);
+	const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode (impl->display, keysym);
+	if (!keycode)
+		return false;
+	XTestFakeKeyEvent (impl->display, keycode, True, CurrentTime);
+	XTestFakeKeyEvent (impl->display, keycode, False, CurrentTime);
+	XFlush (impl->display);
+	return !impl->broken;
+}
+
 void X11HostWindow::sync ()
 {
 	if (!impl->usable ())

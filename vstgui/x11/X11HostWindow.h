@@ -38,6 +38,9 @@ public:
 	bool movePointer (int x, int y);
 	bool pressButton (int button);
 	bool releaseButton (int button);
+	// Presses and releases the key of a keysym name ("a", "minus",
+	// "BackSpace", "Return", ...). False when the keyboard has no such key.
+	bool tapKey (const char* keysymName);
 	// Waits until the server has handled everything sent so far.
 	void sync ();
 	// Destroys the window (and the plug-in's inside it), as a host that

@@ -473,12 +473,13 @@ void X11PlatformFrame::Impl::handleEvent (XEvent& event)
 		case KeyPress: handleKey (event.xkey, true); break;
 		case KeyRelease: handleKey (event.xkey, false); break;
 		case FocusIn:
-			if (event.xfocus.mode == NotifyNormal)
-				callback->platformOnActivate (true);
-			break;
 		case FocusOut:
-			if (event.xfocus.mode == NotifyNormal)
-				callback->platformOnActivate (false);
+			// Only real moves of the focus to or from our window count: not
+			// grabs, not the focus passing to a child, and not the pointer
+			// focus our window had before a click gave it the real one.
+			if ((event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+			    event.xfocus.detail != NotifyInferior && event.xfocus.detail <= NotifyNonlinearVirtual)
+				callback->platformOnActivate (event.type == FocusIn);
 			break;
 		case DestroyNotify:
 			if (event.xdestroywindow.window == window)
