@@ -355,6 +355,50 @@ TEST (ViewFactoryAttributes, UnreadableValuesKeepTheDefaultsAndSayWhy)
 	EXPECT_EQ (UIViewCreators::create (""), nullptr);
 }
 
+TEST (ViewFactoryAttributes, HostileDescriptionBuildsABoundedPanel)
+{
+	// Every class with values far outside anything sensible, nesting far
+	// beyond the limit, and a child under a view that holds none.
+	const char* classes[] = {"CView",        "CViewContainer", "CParamDisplay", "CTextLabel", "CTextEdit",
+	                         "COptionMenu",  "CXYPad",         "CAnimKnob",     "CSlider",    "COnOffButton",
+	                         "CKickButton",  "CVuMeter",       "CControl",      "CFrame"};
+	std::string views;
+	for (const char* c : classes)
+		views += std::string ("<view class=\"") + c +
+		         "\" origin=\"-32767, 32767\" size=\"32767, 32767\" num-led=\"2147483647\" min-value=\"1e300\""
+		         " max-value=\"-1e300\" height-of-one-image=\"-5\" sub-pixmaps=\"1000000000\" zoom-factor=\"0\""
+		         " frame-width=\"1e9\" round-rect-radius=\"-1\" text-inset=\"1e9, -1e9\" value-precision=\"-7\""
+		         " font=\"\" font-color=\"#GGGGGG\" orientation=\"diagonal\" mode=\"sideways\" bitmap=\"none\""
+		         " title=\"\xff\xfe\" control-tag=\"nope\" decrease-step-value=\"nan\" opacity=\"7\">"
+		         "<view class=\"CTextLabel\" title=\"child\"/></view>";
+	std::string nested;
+	for (int i = 0; i < 80; ++i)
+		nested += "<view class=\"CViewContainer\" size=\"10, 10\">";
+	for (int i = 0; i < 80; ++i)
+		nested += "</view>";
+	const std::string text = "<vstgui-ui-description version=\"1\"><template name=\"T\" class=\"CViewContainer\" "
+	                         "size=\"100, 100\">" +
+	                         views + nested + "</template></vstgui-ui-description>";
+	UIDescription description;
+	ASSERT_TRUE (description.parse (text.data (), text.size ()));
+	UIViewFactory factory (description);
+	auto result = factory.createView ("T", nullptr);
+	ASSERT_TRUE (result.view);
+	EXPECT_FALSE (result.warnings.empty ());
+	EXPECT_LE (result.warnings.size (), UIBuildLog::kMaxMessages + UIDescription::kMaxWarnings + 2);
+
+	// Depth stays bounded.
+	int depth = 0;
+	for (CView* v = result.view.get (); auto c = dynamic_cast<CViewContainer*> (v); ++depth)
+		v = c->getNbViews () ? c->getView (c->getNbViews () - 1) : nullptr;
+	EXPECT_LE (depth, UIDescription::kMaxViewDepth + 1);
+
+	// Everything draws without trouble on a surface of sane size.
+	COffscreenContext context (100, 100);
+	ASSERT_TRUE (context.isValid ());
+	context.paintView (result.view.get ());
+}
+
 TEST (ViewFactoryAttributes, MissingTemplateBuildsNothing)
 {
 	UIDescription description;
