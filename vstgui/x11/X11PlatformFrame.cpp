@@ -192,6 +192,8 @@ struct X11PlatformFrame::Impl
 	CRect exposed;
 	bool backBufferValid {false};
 	bool wakeRequested {false};
+	// Set while a callback runs that ends with a flush anyway, so that its
+	// invalidations need no wake-up message.
 	bool dispatching {false};
 	// Set by Xlib's exit handler when the connection is lost.
 	bool broken {false};
@@ -390,10 +392,12 @@ void X11PlatformFrame::Impl::onTimer ()
 	if (!display || broken)
 		return;
 	auto token = alive;
+	dispatching = true;
 	if (callback)
 		callback->platformOnTimer ();
 	if (!*token)
 		return;
+	dispatching = false;
 	if (!processEvents ())
 		return;
 	flush ();
