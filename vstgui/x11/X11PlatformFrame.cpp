@@ -379,18 +379,21 @@ void X11PlatformFrame::Impl::destroyBackBuffer ()
 
 void X11PlatformFrame::Impl::onEvents ()
 {
+	// The connection may have been lost in any call (a paint, a wake-up);
+	// its descriptor then stays readable for good, so stop listening.
 	if (!display || broken)
-		return;
-	auto token = alive;
+		return connectionLost ();
 	if (!processEvents ())
 		return;
 	flush ();
+	if (broken)
+		connectionLost ();
 }
 
 void X11PlatformFrame::Impl::onTimer ()
 {
 	if (!display || broken)
-		return;
+		return connectionLost ();
 	auto token = alive;
 	dispatching = true;
 	if (callback)
@@ -401,6 +404,8 @@ void X11PlatformFrame::Impl::onTimer ()
 	if (!processEvents ())
 		return;
 	flush ();
+	if (broken)
+		connectionLost ();
 }
 
 bool X11PlatformFrame::Impl::processEvents ()
