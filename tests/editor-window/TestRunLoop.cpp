@@ -34,7 +34,7 @@ tresult PLUGIN_API TestRunLoop::queryInterface (const TUID iid, void** obj)
 tresult PLUGIN_API TestRunLoop::resizeView (IPlugView*, ViewRect*)
 {
 	++resizeRequests;
-	return kResultTrue;
+	return resizeAnswer;
 }
 
 tresult PLUGIN_API TestRunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)

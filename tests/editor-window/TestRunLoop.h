@@ -30,6 +30,8 @@ public:
 	int eventCalls {0};
 	int timerCalls {0};
 	int resizeRequests {0};
+	// What resizeView answers.
+	Steinberg::tresult resizeAnswer {Steinberg::kResultTrue};
 
 	// IPlugFrame
 	Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;

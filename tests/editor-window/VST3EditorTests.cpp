@@ -4,6 +4,7 @@
 
 #include "PanelResources.h"
 #include "TestEditController.h"
+#include "TestRunLoop.h"
 #include "host/ComponentHandler.h"
 #include "vstgui/lib/CViewContainer.h"
 #include "vstgui/lib/controls/CAnimKnob.h"
@@ -288,6 +289,8 @@ TEST_F (EditorFixture, PrivateParametersStayBetweenPanelAndController)
 
 TEST_F (EditorFixture, TimerRunsAtTheIdleRateAndRebuildsOnRequest)
 {
+	TestRunLoop hostFrame;
+	editor->setFrame (&hostFrame);
 	open ();
 	EXPECT_EQ (platform ()->getTimerInterval (), static_cast<uint32> (VSTGUIEditor::kDefaultIdleRate));
 	editor->setIdleRate (50);
@@ -303,8 +306,20 @@ TEST_F (EditorFixture, TimerRunsAtTheIdleRateAndRebuildsOnRequest)
 	Steinberg::ViewRect r;
 	editor->getSize (&r);
 	EXPECT_EQ (r.getWidth (), 100);
+	// The host was asked to fit its window.
+	EXPECT_EQ (hostFrame.resizeRequests, 1);
 	// The old panel's bindings are gone with it.
 	EXPECT_EQ (editor->getBinding (kGainId), nullptr);
+
+	// A host that refuses keeps the panel at its size.
+	hostFrame.resizeAnswer = Steinberg::kResultFalse;
+	ASSERT_TRUE (editor->exchangeView ("Panel"));
+	platform ()->fireTimer ();
+	EXPECT_EQ (hostFrame.resizeRequests, 2);
+	EXPECT_EQ (frame ()->getViewSize (), CRect (0, 0, 100, 50));
+	EXPECT_NE (editor->getBinding (kGainId), nullptr);
+	editor->close ();
+	editor->setFrame (nullptr);
 }
 
 TEST_F (EditorFixture, FindParameterAnswersTheControlUnderThePoint)

@@ -109,8 +109,14 @@ bool VST3Editor::buildPanel ()
 	CRect r = root->getViewSize ();
 	r.moveTo (0, 0);
 	root->setViewSize (r, false);
-	frame->setViewSize (r, false);
-	setViewRect (r.getSize ());
+	// A panel of another size (a rebuild from another template) takes the
+	// frame with it when the size change is agreed to.
+	const CRect oldSize = frame->getViewSize ();
+	if (r != oldSize && beforeSizeChange (r, oldSize))
+	{
+		frame->setViewSize (r, false);
+		setViewRect (r.getSize ());
+	}
 	root->remember (); // the frame takes over this reference
 	frame->addView (root);
 	return true;
@@ -144,12 +150,17 @@ void VST3Editor::releasePanel ()
 void VST3Editor::rebuild ()
 {
 	rebuildPending = false;
-	const ViewRect oldRect = rect;
 	releasePanel ();
 	buildPanel ();
 	frame->invalid ();
-	if (plugFrame && (rect.getWidth () != oldRect.getWidth () || rect.getHeight () != oldRect.getHeight ()))
-		plugFrame->resizeView (this, &rect);
+}
+
+bool VST3Editor::beforeSizeChange (const CRect& newSize, const CRect&)
+{
+	if (!frame || !frame->getPlatformFrame () || !plugFrame)
+		return true;
+	ViewRect wanted (0, 0, static_cast<int32> (newSize.getWidth ()), static_cast<int32> (newSize.getHeight ()));
+	return plugFrame->resizeView (this, &wanted) == kResultTrue;
 }
 
 bool VST3Editor::exchangeView (const std::string& name)
@@ -218,9 +229,14 @@ void VST3Editor::controlEndEdit (CControl* control)
 
 void VST3Editor::valueChanged (CControl* control)
 {
+	performControlEdit (control);
+}
+
+bool VST3Editor::performControlEdit (CControl* control)
+{
 	auto binding = bindingFor (control);
 	if (!binding)
-		return;
+		return false;
 	const auto id = binding->getParameterID ();
 	Vst::ParamValue normalized = control->getValueNormalized ();
 	if (auto edit = dynamic_cast<CTextEdit*> (control))
@@ -230,13 +246,13 @@ void VST3Editor::valueChanged (CControl* control)
 		if (controller->getParamValueByString (id, text, normalized) != kResultTrue)
 		{
 			binding->updateControls ();
-			return;
+			return false;
 		}
 	}
 	if (delegate && delegate->isPrivateParameter (id))
 	{
 		controller->setParamNormalized (id, normalized);
-		return;
+		return true;
 	}
 	const bool framed = gestures.count (id) != 0;
 	if (!framed)
@@ -245,6 +261,7 @@ void VST3Editor::valueChanged (CControl* control)
 	controller->performEdit (id, controller->getParamNormalized (id));
 	if (!framed)
 		controller->endEdit (id);
+	return true;
 }
 
 CView* VST3Editor::createView (const UIAttributeMap& attributes, const UIDescription* d)

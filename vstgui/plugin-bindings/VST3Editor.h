@@ -57,6 +57,11 @@ public:
 	// The binding of a parameter, or null when no control shows it.
 	ParameterBinding* getBinding (Steinberg::Vst::ParamID id) const;
 
+	// Asked before a rebuilt panel changes the frame's size; the default
+	// asks the host to resize its window and agrees when the host does (or
+	// when there is no window yet). False keeps the frame's size.
+	virtual bool beforeSizeChange (const CRect& newSize, const CRect& oldSize);
+
 	// ---- IControlListener / IController ----------------------------------
 	void valueChanged (CControl* control) override;
 	void controlBeginEdit (CControl* control) override;
@@ -74,6 +79,13 @@ public:
 		DEF_INTERFACE (Steinberg::Vst::IParameterFinder)
 	END_DEFINE_INTERFACES (VSTGUIEditor)
 	REFCOUNT_METHODS (VSTGUIEditor)
+
+protected:
+	// What valueChanged does: the control's value (or typed text, through
+	// the controller's parser) goes to its parameter and to the host. False
+	// when the control is not bound or its text could not be read (the
+	// control then shows the parameter again).
+	bool performControlEdit (CControl* control);
 
 private:
 	bool buildPanel ();
