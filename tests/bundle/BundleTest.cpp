@@ -144,7 +144,7 @@ TEST_F(BundleTest, InitAndExitCallsAlwaysSucceed)
         EXPECT_TRUE(exit());
         EXPECT_TRUE(exit());
     }
-    EXPECT_EQ(module->symbol("VSTPluginMain"), nullptr);
+    EXPECT_NE(module->symbol("VSTPluginMain"), nullptr); // the VST 2 entry
     EXPECT_EQ(module->symbol("createEffect"), nullptr); // internals stay hidden
 }
 
