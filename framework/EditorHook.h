@@ -8,13 +8,8 @@
 namespace VSTGUI {
 class CColor;
 class IControlListener;
-} // namespace VSTGUI
-
-namespace Steinberg {
-namespace Vst {
 class VSTGUIEditor;
-} // namespace Vst
-} // namespace Steinberg
+} // namespace VSTGUI
 
 enum EditorMessageCode : uint32_t
 {
@@ -54,7 +49,7 @@ struct CEditorMessage
     bool styleRoundRect = false;
     int32_t heightOfOneImage = 0;
     int32_t subPixmaps = 0;
-    Steinberg::Vst::VSTGUIEditor* editorView = nullptr;
+    VSTGUI::VSTGUIEditor* editorView = nullptr;
     void* parentWindow = nullptr;
     VSTGUI::IControlListener* controlListener = nullptr;
     int32_t platformType = 0;

@@ -8,6 +8,7 @@
 #include "plugin/MidiEventList.h"
 #include "plugin/ParamUpdateQueue.h"
 #include "sdk/SingleComponentEffect.h"
+#include "vstgui/plugin-bindings/VST3EditorDelegate.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstunits.h"
@@ -18,7 +19,9 @@
 
 namespace Sock2VST3 {
 
-class Processor : public Steinberg::Vst::SingleComponentEffect, public Steinberg::Vst::IMidiMapping
+class Processor : public Steinberg::Vst::SingleComponentEffect,
+                  public Steinberg::Vst::IMidiMapping,
+                  public VSTGUI::VST3EditorDelegate
 {
 public:
     Processor();
@@ -57,6 +60,21 @@ public:
                                                         Steinberg::Vst::String128 string) override;
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
                                                         Steinberg::Vst::ParamValue& valueNormalized) override;
+
+    // The editor: "editor" gives the amplifier's panel (or the effect's own,
+    // when it asks for that), built from the library's "vexa.uidesc".
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+    // "VSTGUITimerPing" and "RecreateView" from the panel reach the effect
+    // as kEditorTimer and kEditorOpened.
+    Steinberg::tresult receiveText(const char* text) override;
+
+    // VST3EditorDelegate: the framework's custom views and sub-controllers.
+    VSTGUI::CView* createCustomView(const std::string& name, const VSTGUI::UIAttributeMap& attributes,
+                                    const VSTGUI::UIDescription* description, VSTGUI::VST3Editor* editor) override;
+    VSTGUI::IController* createSubController(const std::string& name, const VSTGUI::UIDescription* description,
+                                             VSTGUI::VST3Editor* editor) override;
+    void didOpen(VSTGUI::VST3Editor* editor) override;
+    void willClose(VSTGUI::VST3Editor* editor) override;
 
     // IUnitInfo: the program list is answered from the program-change
     // parameter; there are no program-list objects.
@@ -115,6 +133,9 @@ private:
     // host parameters.
     void loadProgram(int32_t program);
     void notifyEditor(Steinberg::Vst::ParamID id, double value);
+    // The record the editor's open, close, timer and custom-view messages
+    // reuse (user-interface thread only).
+    CEditorMessage editorMessage;
     // Control writes from the user-interface thread: at once while audio is
     // stopped, handed to the audio thread while it runs.
     void writeControlPlain(int32_t position, float value);

@@ -4,6 +4,7 @@
 // edit controller that wants a say derives from this class too. Every
 // answer has a default that leaves the panel as the description says.
 
+#include "../lib/CPoint.h"
 #include "../lib/IController.h"
 
 #include <pluginterfaces/vst/vsttypes.h>

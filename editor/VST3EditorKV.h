@@ -1,0 +1,43 @@
+// The amplifier's panel: VST3Editor with the framework's additions - a
+// 50 ms timer that pings the effect and repaints the whole panel (which
+// drives the meters), the knob mode the effect asks for, a fixed window,
+// and linked control changes.
+#pragma once
+
+#include "framework/ControlList.h"
+#include "vstgui/plugin-bindings/VST3Editor.h"
+
+class CPlugIn;
+
+namespace Sock2VST3 {
+
+class VST3EditorKV : public VSTGUI::VST3Editor
+{
+public:
+    static constexpr VSTGUI::int32 kIdleRateMs = 50;
+
+    VST3EditorKV(Steinberg::Vst::EditController* editController, const std::string& panelTemplate,
+                 const std::string& descriptionFile);
+    ~VST3EditorKV() override;
+
+    // Keeps the effect and a private copy of its control list, which turns
+    // effect control IDs back into host parameter IDs.
+    void setPlugIn(CPlugIn* effect);
+    CPlugIn* getPlugIn() const { return plugIn; }
+
+    // 0, 1, 2: circular, relative circular, linear; 3: the host's mode
+    // (its 0 and 1 as they are, anything else linear); else linear.
+    VSTGUI::int32 getKnobMode() const override;
+    // The panel has a fixed size: the host is never asked to resize.
+    bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
+    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
+    void valueChanged(VSTGUI::CControl* control) override;
+
+    VSTGUI::int32 knobMode = 3;
+
+private:
+    CPlugIn* plugIn = nullptr;
+    CControlList controlListCopy;
+};
+
+} // namespace Sock2VST3
