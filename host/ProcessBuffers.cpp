@@ -151,7 +151,7 @@ void ProcessBuffers::updateMusicalPosition()
         quartersPerBar > 0.0 ? std::floor(context_.projectTimeMusic / quartersPerBar) * quartersPerBar : 0.0;
 }
 
-tresult ProcessBuffers::process(IAudioProcessor* processor, int32 numSamples)
+tresult ProcessBuffers::process(IAudioProcessor* processor, int32 numSamples, IEditController* forwardTo)
 {
     if (processor == nullptr || numSamples < 0 || numSamples > maxBlock_)
         return kInvalidArgument;
@@ -164,6 +164,18 @@ tresult ProcessBuffers::process(IAudioProcessor* processor, int32 numSamples)
     outputEvents_.clear();
 
     const tresult result = processor->process(data_);
+    if (forwardTo)
+    {
+        for (int32 i = 0; i < outputChanges_.getParameterCount(); ++i)
+        {
+            IParamValueQueue* queue = outputChanges_.getParameterData(i);
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (queue && queue->getPointCount() > 0 &&
+                queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                forwardTo->setParamNormalized(queue->getParameterId(), value);
+        }
+    }
 
     inputChanges_.clear();
     inputEvents_.clear();

@@ -22,6 +22,7 @@
 #include "host/EventList.h"
 #include "host/ParameterChanges.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
@@ -79,7 +80,10 @@ public:
 
     // kInvalidArgument (and no call) for a null processor or a block length
     // outside [0, maxBlock()]; otherwise what the plug-in returns.
-    Steinberg::tresult process(Steinberg::Vst::IAudioProcessor* processor, Steinberg::int32 numSamples);
+    // With a controller, what the processor reported (its meters) is handed
+    // on to it afterwards, as hosts do, so an open panel follows the audio.
+    Steinberg::tresult process(Steinberg::Vst::IAudioProcessor* processor, Steinberg::int32 numSamples,
+                               Steinberg::Vst::IEditController* forwardTo = nullptr);
 
 private:
     void updateMusicalPosition();

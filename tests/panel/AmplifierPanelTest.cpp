@@ -1,0 +1,148 @@
+// The amplifier's real panel, in-process: built from the compiled-in
+// description with every control bound to its host parameter, fixed at
+// 855 x 325, and with meters that follow the audio while it plays.
+#include "amp/Dravik.h"
+#include "editor/CVuMeterKV.h"
+#include "editor/VST3EditorKV.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "host/ProcessBuffers.h"
+#include "plugin/Processor.h"
+#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/lib/CFrame.h"
+#include "vstgui/lib/controls/CControl.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace VSTGUI;
+using namespace zelvar::host;
+
+namespace {
+
+void collect(CView* view, std::vector<CView*>& views)
+{
+    views.push_back(view);
+    if (auto* container = dynamic_cast<CViewContainer*>(view))
+        for (int32 i = 0; i < container->getNbViews(); ++i)
+            collect(container->getView(i), views);
+}
+
+class AmplifierPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<Module>(&GetPluginFactory);
+        ASSERT_TRUE(module->ok()) << module->error();
+        instance = std::make_unique<PluginInstance>(*module);
+        ASSERT_TRUE(instance->ok()) << instance->error();
+        view = Steinberg::owned(instance->controller()->createView("editor"));
+        editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->open(nullptr, PlatformType::kNull));
+        collect(editor->getFrame(), views);
+    }
+
+    void TearDown() override
+    {
+        if (editor)
+            editor->close();
+        view = nullptr;
+        instance.reset();
+        module.reset();
+    }
+
+    std::unique_ptr<Module> module;
+    std::unique_ptr<PluginInstance> instance;
+    IPtr<IPlugView> view;
+    Sock2VST3::VST3EditorKV* editor = nullptr;
+    std::vector<CView*> views;
+};
+
+} // namespace
+
+TEST_F(AmplifierPanel, BuildsFromTheLibraryWithEveryControlBound)
+{
+    EXPECT_TRUE(editor->getWarnings().empty()) << editor->getWarnings().front();
+    EXPECT_EQ(editor->getFrame()->getWidth(), 855);
+    EXPECT_EQ(editor->getFrame()->getHeight(), 325);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    int controls = 0, meters = 0;
+    for (CView* v : views)
+    {
+        auto* control = dynamic_cast<CControl*>(v);
+        if (!control || control->getTag() < 0)
+            continue;
+        ++controls;
+        ASSERT_LT(control->getTag(), 58);
+        EXPECT_NE(editor->getBinding(static_cast<ParamID>(control->getTag())), nullptr) << control->getTag();
+        meters += dynamic_cast<CVuMeterKV*>(v) ? 1 : 0;
+    }
+    // Eleven knobs, two sliders, five switches, eight menus, four meters.
+    EXPECT_EQ(controls, 30);
+    EXPECT_EQ(meters, 4);
+    // Every control starts at its parameter's value.
+    for (CView* v : views)
+    {
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control && control->getTag() >= 0 && control->getTag() < 54)
+        {
+            EXPECT_NEAR(control->getValueNormalized(),
+                        instance->normalized(static_cast<ParamID>(control->getTag())), 1e-6)
+                << control->getTag();
+        }
+    }
+}
+
+TEST_F(AmplifierPanel, MetersFollowTheAudioWhileItPlays)
+{
+    ProcessConfig config;
+    config.maxBlock = 512;
+    ProcessBuffers buffers(config);
+    ASSERT_EQ(instance->setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo), kResultOk);
+    ASSERT_EQ(instance->setupProcessing(48000.0, 512), kResultOk);
+    ASSERT_EQ(instance->activate(), kResultOk);
+    std::vector<CVuMeterKV*> meters;
+    for (CView* v : views)
+        if (auto* meter = dynamic_cast<CVuMeterKV*>(v))
+            meters.push_back(meter);
+    ASSERT_EQ(meters.size(), 4u);
+    for (CVuMeterKV* meter : meters)
+        EXPECT_EQ(meter->getValue(), 0.0f);
+
+    // A meter parameter carries the block's last (signed) level; the panel's
+    // meters show its envelope. Over a stretch of music each must move.
+    std::vector<float> highest(meters.size(), 0.0f);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int32 c = 0; c < 2; ++c)
+            for (int32 i = 0; i < 512; ++i)
+                buffers.input(c)[i] = 0.4f * std::sin(0.05f * static_cast<float>(block * 512 + i));
+        ASSERT_EQ(buffers.process(instance->processor(), 512, instance->controller()), kResultOk);
+        editor->notify(nullptr, VSTGUIEditor::kMsgTimer);
+        for (size_t m = 0; m < meters.size(); ++m)
+            highest[m] = std::max(highest[m], meters[m]->getValue());
+    }
+    for (size_t m = 0; m < meters.size(); ++m)
+        EXPECT_GT(highest[m], 0.05f) << meters[m]->getTag();
+
+    // The README's picture of the panel, when asked for.
+    if (const char* path = std::getenv("ZELVAR_PANEL_SCREENSHOT"))
+    {
+        EXPECT_TRUE(saveFrameAsPNG(editor->getFrame(), path));
+    }
+    instance->deactivate();
+}
