@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace PanelTest {
 
-XvfbServer::XvfbServer (int depth)
+XvfbServer::XvfbServer (int depth, int width, int height)
 {
 	int fds[2];
 	if (pipe (fds) != 0)
@@ -27,7 +27,7 @@ XvfbServer::XvfbServer (int depth)
 	const std::string writeFd = std::to_string (fds[1]);
 	// -noreset: an X server resets when its last client leaves, and refuses
 	// connections while it does; tests come and go all the time.
-	std::vector<std::string> args = {"Xvfb",      "-displayfd", writeFd, "-screen", "0", "640x480x" + std::to_string (depth),
+	std::vector<std::string> args = {"Xvfb",      "-displayfd", writeFd, "-screen", "0", std::to_string (width) + "x" + std::to_string (height) + "x" + std::to_string (depth),
 	                                 "-nolisten", "tcp",        "-noreset"};
 	std::vector<char*> argv;
 	for (auto& a : args)

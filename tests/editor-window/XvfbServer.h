@@ -11,8 +11,8 @@ namespace PanelTest {
 class XvfbServer
 {
 public:
-	// A 640 x 480 screen of the given depth in bits.
-	explicit XvfbServer (int depth = 24);
+	// A screen of the given depth in bits and size (640 x 480 unless said).
+	explicit XvfbServer (int depth = 24, int width = 640, int height = 480);
 	~XvfbServer ();
 	XvfbServer (const XvfbServer&) = delete;
 	XvfbServer& operator= (const XvfbServer&) = delete;

@@ -1,0 +1,96 @@
+// The panel in a VST 2 host's X11 window: opened by effEditOpen, drawn
+// and driven by nothing but the host's idle calls, edits reported to the
+// host as automation, and gone after effEditClose.
+#include "Vst2Host.h"
+
+#include "XvfbServer.h"
+#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/x11/X11HostWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace zelvar;
+
+namespace {
+
+const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/Contents/x86_64-linux/Zelvar.so";
+
+void idle(test::Vst2Host& host, VSTGUI::X11HostWindow& window, int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        host.dispatch(vst2::effEditIdle);
+        window.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
+TEST(Vst2EditorWindow, OpensDrawsTakesEditsAndCloses)
+{
+    PanelTest::XvfbServer xvfb(24, 1024, 512);
+    if (!xvfb.isRunning())
+        GTEST_SKIP() << "no virtual display: " << xvfb.error();
+    ::setenv("DISPLAY", xvfb.displayName().c_str(), 1);
+
+    test::Vst2Host host(kLibrary);
+    ASSERT_NE(host.effect(), nullptr) << host.error();
+    ASSERT_TRUE(host.effect()->flags & vst2::effFlagsHasEditor);
+    host.start();
+    vst2::ERect* rect = nullptr;
+    ASSERT_EQ(host.dispatch(vst2::effEditGetRect, 0, 0, &rect), 1);
+    VSTGUI::X11HostWindow window(rect->right - rect->left, rect->bottom - rect->top, xvfb.displayName().c_str());
+    ASSERT_TRUE(window.isValid());
+
+    ASSERT_EQ(host.dispatch(vst2::effEditOpen, 0, 0, window.getParentHandle()), 1);
+    idle(host, window, 20);
+    ASSERT_EQ(window.childWindows().size(), 1u);
+    EXPECT_TRUE(window.isViewable(window.childWindows().front()));
+
+    // The faceplate is drawn: the window is no longer one flat colour.
+    const VSTGUI::COffscreenImage shot = window.screenshot();
+    ASSERT_TRUE(shot.isValid());
+    const uint32_t first = shot.getPixels().front();
+    int different = 0;
+    for (uint32_t p : shot.getPixels())
+        different += p != first ? 1 : 0;
+    EXPECT_GT(different, static_cast<int>(shot.getPixels().size() / 4));
+
+    // A drag on the Gain knob (its centre at 186, 117) is one automation
+    // gesture for parameter 0.
+    if (window.hasXTest())
+    {
+        const size_t before = host.calls().size();
+        window.movePointer(186, 117);
+        window.pressButton(1);
+        idle(host, window, 3);
+        window.movePointer(186, 80);
+        idle(host, window, 3);
+        window.releaseButton(1);
+        idle(host, window, 3);
+        int begins = 0, automations = 0, ends = 0;
+        for (size_t i = before; i < host.calls().size(); ++i)
+        {
+            const test::Vst2Host::Call& call = host.calls()[i];
+            if (call.index != 0)
+                continue;
+            begins += call.opcode == vst2::audioMasterBeginEdit ? 1 : 0;
+            automations += call.opcode == vst2::audioMasterAutomate ? 1 : 0;
+            ends += call.opcode == vst2::audioMasterEndEdit ? 1 : 0;
+        }
+        EXPECT_EQ(begins, 1);
+        EXPECT_GE(automations, 1);
+        EXPECT_EQ(ends, 1);
+        EXPECT_GT(host.effect()->getParameter(host.effect(), 0), 0.5f);
+    }
+
+    EXPECT_EQ(host.dispatch(vst2::effEditClose), 1);
+    window.sync();
+    EXPECT_TRUE(window.childWindows().empty());
+    host.dispatch(vst2::effEditIdle); // nothing left to serve
+}
