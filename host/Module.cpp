@@ -89,7 +89,9 @@ FUnknown* Module::hostContext() const
 bool Module::resolveBinary(const std::string& path)
 {
     std::error_code ec;
-    const fs::path p(path);
+    // The path is UTF-8 on every system (on Windows a narrow path would be
+    // read in the ANSI code page).
+    const fs::path p = fs::u8path(path);
     const fs::file_status status = fs::status(p, ec);
     if (ec || !fs::exists(status))
         return fail("'" + path + "' does not exist");
@@ -109,11 +111,11 @@ bool Module::resolveBinary(const std::string& path)
     if (!fs::is_directory(archDir, ec))
         return fail("'" + path + "' is not a VST 3 bundle for this platform: missing Contents/"
                     + SharedLibrary::architectureFolder());
-    const fs::path binary = bundle / SharedLibrary::bundleBinaryPath(bundle.stem().string());
+    const fs::path binary = bundle / fs::u8path(SharedLibrary::bundleBinaryPath(bundle.stem().u8string()));
     if (!fs::is_regular_file(binary, ec))
-        return fail("bundle '" + path + "' has no " + binary.filename().string() + " inside Contents/"
+        return fail("bundle '" + path + "' has no " + binary.filename().u8string() + " inside Contents/"
                     + SharedLibrary::architectureFolder());
-    binaryPath_ = binary.string();
+    binaryPath_ = binary.u8string();
     return true;
 }
 

@@ -3,10 +3,12 @@
 // editor's messages to the effect. User-interface thread only.
 #include "plugin/Processor.h"
 
+#ifndef ZELVAR_NO_EDITOR
 #include "editor/CVexaCustomView.h"
 #include "editor/FrameworkViews.h"
 #include "editor/VST3EditorKV.h"
 #include "resources/panel/PanelResources.h"
+#endif
 
 #include <cstring>
 
@@ -19,6 +21,10 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
 {
     if (!effect || !name || std::strcmp(name, "editor") != 0 || !effect->hasEditor)
         return nullptr;
+#ifdef ZELVAR_NO_EDITOR
+    // Built without the front panel (no window back end on this platform).
+    return nullptr;
+#else
     CEditorMessage query;
     query.messageCode = kQueryCustomEditor;
     query.useCustomEditor = false;
@@ -36,6 +42,7 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
     editor->knobMode = effect->editorKnobMode;
     editor->setPlugIn(effect);
     return editor;
+#endif
 }
 
 tresult Processor::receiveText(const char* text)
@@ -59,15 +66,23 @@ tresult Processor::receiveText(const char* text)
 VSTGUI::CView* Processor::createCustomView(const std::string& name, const VSTGUI::UIAttributeMap& attributes,
                                            const VSTGUI::UIDescription* description, VSTGUI::VST3Editor* editor)
 {
+#ifdef ZELVAR_NO_EDITOR
+    return nullptr;
+#else
     return createFrameworkView(name, attributes, description, editor, effect, editorMessage);
+#endif
 }
 
 VSTGUI::IController* Processor::createSubController(const std::string& name, const VSTGUI::UIDescription*,
                                                     VSTGUI::VST3Editor* editor)
 {
+#ifdef ZELVAR_NO_EDITOR
+    return nullptr;
+#else
     if (!effect)
         return nullptr;
     return createFrameworkSubController(name, editor, this);
+#endif
 }
 
 void Processor::didOpen(VSTGUI::VST3Editor* editor)

@@ -1,5 +1,7 @@
 #include "vst2/Vst2RunLoop.h"
 
+#if SMTG_OS_LINUX
+
 #include <algorithm>
 
 #if defined(__unix__)
@@ -116,3 +118,5 @@ tresult PLUGIN_API IdleRunLoop::queryInterface(const TUID queried, void** obj)
 }
 
 } // namespace vst2
+
+#endif // SMTG_OS_LINUX

@@ -15,6 +15,7 @@
 
 namespace vst2 {
 
+#if SMTG_OS_LINUX
 class IdleRunLoop final : public Steinberg::Linux::IRunLoop
 {
 public:
@@ -58,5 +59,15 @@ private:
     std::vector<Event> m_events;
     std::vector<Timer> m_timers;
 };
+#else
+// Elsewhere the editor's window runs its own timers: nothing to serve.
+class IdleRunLoop final
+{
+public:
+    void idle() {}
+    void clear() {}
+    bool empty() const { return true; }
+};
+#endif
 
 } // namespace vst2

@@ -561,19 +561,28 @@ intptr_t Vst2Wrapper::editGetRect(void* ptr)
     return 1;
 }
 
+namespace {
+// The kind of window a VST 2 host hands to effEditOpen on this system.
+#if SMTG_OS_WINDOWS
+const FIDString kHostWindowType = kPlatformTypeHWND;
+#else
+const FIDString kHostWindowType = kPlatformTypeX11EmbedWindowID;
+#endif
+} // namespace
+
 intptr_t Vst2Wrapper::editOpen(void* parent)
 {
     if (!parent)
         return 0;
     editClose();
     m_view = owned(m_controller->createView(ViewType::kEditor));
-    if (!m_view || m_view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    if (!m_view || m_view->isPlatformTypeSupported(kHostWindowType) != kResultTrue)
     {
         m_view = nullptr;
         return 0;
     }
     m_view->setFrame(this);
-    if (m_view->attached(parent, kPlatformTypeX11EmbedWindowID) != kResultOk)
+    if (m_view->attached(parent, kHostWindowType) != kResultOk)
     {
         m_view->setFrame(nullptr);
         m_view = nullptr;
@@ -663,11 +672,13 @@ tresult PLUGIN_API Vst2Wrapper::queryInterface(const TUID queried, void** obj)
         *obj = static_cast<IPlugFrame*>(this);
         return kResultOk;
     }
+#if SMTG_OS_LINUX
     if (FUnknownPrivate::iidEqual(queried, Linux::IRunLoop::iid))
     {
         *obj = static_cast<Linux::IRunLoop*>(&m_runLoop);
         return kResultOk;
     }
+#endif
     *obj = nullptr;
     return kNoInterface;
 }

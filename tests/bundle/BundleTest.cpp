@@ -288,6 +288,8 @@ TEST_F(BundleTest, ARestoredStateSoundsTheSame)
 
 TEST_F(BundleTest, ProcessingNeitherAllocatesNorLocks)
 {
+    if (!alloccount::countsAllocations())
+        GTEST_SKIP() << "this build cannot see the plug-in's allocations";
     start(2, 512);
     const ParamID level = id("Level");
     const ParamID mute = id("Mute");

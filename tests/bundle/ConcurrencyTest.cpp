@@ -97,11 +97,17 @@ TEST(Concurrency, AppliedUserInterfaceChangesAllocateNothingOnTheAudioThread)
         ASSERT_EQ(instance.setNormalized(programs->id, program / 8.0), kResultOk);
         alloccount::Scope scope;
         ASSERT_EQ(buffers.process(instance.processor(), 64), kResultOk);
-        EXPECT_EQ(scope.counts().allocations, 0) << program;
+        if (alloccount::countsAllocations())
+        {
+            EXPECT_EQ(scope.counts().allocations, 0) << program;
+        }
     }
     ASSERT_EQ(instance.setState(state), kResultOk);
     alloccount::Scope scope;
     ASSERT_EQ(buffers.process(instance.processor(), 64), kResultOk);
-    EXPECT_EQ(scope.counts().allocations, 0);
+    if (alloccount::countsAllocations())
+    {
+        EXPECT_EQ(scope.counts().allocations, 0);
+    }
     instance.deactivate();
 }

@@ -115,6 +115,11 @@ extern "C" __attribute__((visibility("default"))) int pthread_mutex_lock(pthread
 #endif
 
 namespace alloccount {
+bool countsAllocations()
+{
+    return true;
+}
+
 bool countsLocks()
 {
 #ifdef __SANITIZE_THREAD__

@@ -12,6 +12,11 @@ struct Counts
     int64_t locks = 0;
 };
 
+// True when this build can see the plug-in's allocations: every build where
+// the allocator can be interposed, which a Windows library linked with its
+// own run-time does not allow.
+bool countsAllocations();
+
 // True when this build can see the plug-in's allocations (every build) and
 // its mutex locks (all but ThreadSanitizer builds, which own those calls).
 bool countsLocks();

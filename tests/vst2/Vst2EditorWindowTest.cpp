@@ -3,6 +3,8 @@
 // host as automation, and gone after effEditClose.
 #include "Vst2Host.h"
 
+#include "host/SharedLibrary.h"
+
 #include "XvfbServer.h"
 #include "vstgui/cairo/OffscreenRender.h"
 #include "vstgui/x11/X11HostWindow.h"
@@ -17,7 +19,7 @@ using namespace zelvar;
 
 namespace {
 
-const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/Contents/x86_64-linux/Zelvar.so";
+const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/" + zelvar::host::SharedLibrary::bundleBinaryPath("Zelvar");
 
 void idle(test::Vst2Host& host, VSTGUI::X11HostWindow& window, int rounds)
 {

@@ -1,7 +1,5 @@
 #include "Vst2Host.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 namespace zelvar::test {
@@ -15,14 +13,12 @@ Vst2Host* g_creating = nullptr;
 Vst2Host::Vst2Host(const std::string& library, intptr_t hostVersion)
     : m_hostVersion(hostVersion)
 {
-    m_library = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_library)
-    {
-        m_error = dlerror();
+    // A VST 2 host only opens the library; the VST 3 module entry points
+    // are not its business.
+    if (!m_library.open(library, m_error))
         return;
-    }
     using Main = vst2::AEffect* (*)(vst2::HostCallback);
-    auto main = reinterpret_cast<Main>(dlsym(m_library, "VSTPluginMain"));
+    auto main = reinterpret_cast<Main>(m_library.symbol("VSTPluginMain"));
     if (!main)
     {
         m_error = "no VSTPluginMain";
@@ -47,8 +43,7 @@ Vst2Host::~Vst2Host()
         dispatch(vst2::effMainsChanged, 0, 0);
         dispatch(vst2::effClose);
     }
-    if (m_library)
-        dlclose(m_library);
+    m_library.close();
 }
 
 intptr_t Vst2Host::callback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*, float opt)

@@ -1,9 +1,10 @@
-// A small VST 2 host for the tests: loads the library with dlopen, calls
+// A small VST 2 host for the tests: loads the library (dlopen, LoadLibrary), calls
 // VSTPluginMain with a callback of its own and drives the effect record
 // through its dispatcher, parameter calls and processReplacing. Records
 // what the plug-in asks of the host.
 #pragma once
 
+#include "host/SharedLibrary.h"
 #include "vst2/Vst2Abi.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ private:
     static intptr_t callback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                              float opt);
 
-    void* m_library = nullptr;
+    zelvar::host::SharedLibrary m_library;
     vst2::AEffect* m_effect = nullptr;
     intptr_t m_hostVersion;
     std::string m_error;

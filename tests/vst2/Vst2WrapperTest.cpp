@@ -2,6 +2,8 @@
 // effect record, and the same processor seen through VST 3 for reference.
 #include "Vst2Host.h"
 
+#include "host/SharedLibrary.h"
+
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 
@@ -20,7 +22,7 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/Contents/x86_64-linux/Zelvar.so";
+const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/" + zelvar::host::SharedLibrary::bundleBinaryPath("Zelvar");
 
 std::vector<float> riff(size_t frames, size_t from = 0)
 {

@@ -1,0 +1,26 @@
+# The Windows library must export its four entry points and nothing else:
+# cmake -DLIBRARY=... -DOBJDUMP=... -P CheckExports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}")
+endif()
+# The names follow the "[Ordinal/Name Pointer] Table" heading, one
+# "[   n] Name" line each, up to the next blank line.
+string(FIND "${out}" "[Ordinal/Name Pointer] Table" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${LIBRARY} has no export name table")
+endif()
+string(SUBSTRING "${out}" ${at} -1 table)
+string(REGEX MATCH "Table\n([^\n]+\n)+" table "${table}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" lines "${table}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected ExitDll GetPluginFactory InitDll VSTPluginMain)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exported: ${names}\nexpected: ${expected}")
+endif()
+message(STATUS "exports: ${names}")
