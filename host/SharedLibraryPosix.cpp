@@ -5,6 +5,16 @@
 namespace zelvar::host {
 
 namespace {
+// Under AddressSanitizer the libraries stay mapped after they are closed:
+// some that the plug-in pulls in (pixman, under cairo) keep allocations
+// from their initializers in their own static data, which LeakSanitizer
+// would report as leaks once that data is unmapped.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
 // On Linux a VST 3 module exports bool ModuleEntry(void*) and
 // bool ModuleExit(); the host must call them around its use of the factory.
 using ModuleEntryFunc = bool (*)(void*);
@@ -39,7 +49,7 @@ bool SharedLibrary::open(const std::string& path, std::string& error)
     close();
     // RTLD_LOCAL keeps two plug-ins built from the same SDK from binding to
     // each other's symbols.
-    handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | kKeepMapped);
     if (handle_ == nullptr)
     {
         const char* msg = dlerror();
