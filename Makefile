@@ -7,6 +7,8 @@
 #                          (defaults: ~/.vst3 for the bundle, ~/.vst for the
 #                          VST 2 link to the library inside it)
 #   make bench             benchmarks
+#   make test-windows      the Windows x64 cross build (mingw-w64, build-win/)
+#                          and its suite under Wine
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= $(HOME)/.vst3
@@ -23,7 +25,9 @@ BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: all deps configure build demo test install bench clean
+WIN_BUILD_DIR ?= build-win
+
+.PHONY: all deps configure build demo test test-windows install bench clean
 
 all: demo
 
@@ -42,6 +46,14 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The Windows suite compares its output with the Linux build's, so the
+# Linux build comes first.
+test-windows: build
+	@cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake \
+	       -DZELVAR_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
+	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+	@cd $(WIN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
 install: build
 	@cmake -DBUNDLE_DIR=$(CURDIR)/$(BUILD_DIR)/Zelvar.vst3 -DDEST=$(PREFIX) -DVST2_DEST=$(VST2_PREFIX) \
 	       -P cmake/InstallBundle.cmake
@@ -51,4 +63,4 @@ bench: build
 	@if [ -x $(BUILD_DIR)/bench/spectral_bench ]; then $(BUILD_DIR)/bench/spectral_bench; fi
 
 clean:
-	rm -rf build build-asan build-tsan out
+	rm -rf build build-asan build-tsan build-win out

@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
+  g++-mingw-w64-x86-64-posix # the Windows x64 cross build (make test-windows)
+  wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
 )
 
 missing=()
