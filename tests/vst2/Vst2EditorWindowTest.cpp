@@ -31,6 +31,20 @@ void idle(test::Vst2Host& host, VSTGUI::X11HostWindow& window, int rounds)
     }
 }
 
+// Idles until the host has seen `opcode` for parameter 0 since `from`
+// calls, or two seconds went by (a loaded machine is slow to deliver).
+bool idleUntilCall(test::Vst2Host& host, VSTGUI::X11HostWindow& window, int32_t opcode, size_t from)
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        for (size_t k = from; k < host.calls().size(); ++k)
+            if (host.calls()[k].opcode == opcode && host.calls()[k].index == 0)
+                return true;
+        idle(host, window, 1);
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(Vst2EditorWindow, OpensDrawsTakesEditsAndCloses)
@@ -70,11 +84,11 @@ TEST(Vst2EditorWindow, OpensDrawsTakesEditsAndCloses)
         const size_t before = host.calls().size();
         window.movePointer(186, 117);
         window.pressButton(1);
-        idle(host, window, 3);
+        EXPECT_TRUE(idleUntilCall(host, window, vst2::audioMasterBeginEdit, before));
         window.movePointer(186, 80);
-        idle(host, window, 3);
+        EXPECT_TRUE(idleUntilCall(host, window, vst2::audioMasterAutomate, before));
         window.releaseButton(1);
-        idle(host, window, 3);
+        EXPECT_TRUE(idleUntilCall(host, window, vst2::audioMasterEndEdit, before));
         int begins = 0, automations = 0, ends = 0;
         for (size_t i = before; i < host.calls().size(); ++i)
         {
