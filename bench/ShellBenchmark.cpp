@@ -145,7 +145,8 @@ void BM_AmplifierPreset3(benchmark::State& state)
 BENCHMARK(BM_AmplifierPreset3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same amplifier built with the literal streaming engine: the cost of
-// the engines as they are specified, for comparison with the line above.
+// the engines in their literal, block-by-bin form, for comparison with the
+// line above.
 void BM_AmplifierPreset3LiteralEngine(benchmark::State& state)
 {
     runAmplifier(state, nullptr, ZELVAR_LITERAL_BUNDLE);

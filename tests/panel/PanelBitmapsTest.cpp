@@ -108,14 +108,14 @@ constexpr BitmapSpec kBitmaps[] = {
 
 TEST(PanelBitmaps, EveryBitmapDecodesWithItsExactSizeAndAlpha)
 {
-    for (const auto& spec : kBitmaps)
+    for (const auto& bitmap : kBitmaps)
     {
-        SCOPED_TRACE(spec.fileName);
-        const auto image = decodePanelBitmap(spec.fileName);
-        EXPECT_EQ(image.width, spec.width);
-        EXPECT_EQ(image.height, spec.height);
+        SCOPED_TRACE(bitmap.fileName);
+        const auto image = decodePanelBitmap(bitmap.fileName);
+        EXPECT_EQ(image.width, bitmap.width);
+        EXPECT_EQ(image.height, bitmap.height);
         EXPECT_TRUE(image.hasAlpha);
-        EXPECT_EQ(image.height % spec.frames, 0);
+        EXPECT_EQ(image.height % bitmap.frames, 0);
     }
 }
 
@@ -124,14 +124,14 @@ TEST(PanelBitmaps, FilmstripFramesAreStackedAt42PixelSteps)
     // A knob or switch frame is a round part on a transparent square: the
     // corners of every frame are clear and its middle is opaque, which
     // only holds when the frames sit exactly 42 pixels apart.
-    for (const auto& spec : kBitmaps)
+    for (const auto& bitmap : kBitmaps)
     {
-        if (spec.frames == 1)
+        if (bitmap.frames == 1)
             continue;
-        SCOPED_TRACE(spec.fileName);
-        const auto image = decodePanelBitmap(spec.fileName);
-        ASSERT_EQ(image.height, 42 * spec.frames);
-        for (int f = 0; f < spec.frames; ++f)
+        SCOPED_TRACE(bitmap.fileName);
+        const auto image = decodePanelBitmap(bitmap.fileName);
+        ASSERT_EQ(image.height, 42 * bitmap.frames);
+        for (int f = 0; f < bitmap.frames; ++f)
         {
             const int top = 42 * f;
             EXPECT_EQ(image.at(0, top).a, 0.0) << "frame " << f;
@@ -520,13 +520,13 @@ TEST(PanelBitmaps, GeneratorDrawsTheCompiledInBytesAgain)
     fs::remove_all(directory);
     const std::string command = std::string("\"") + ZELVAR_ARTWORK_TOOL + "\" \"" + directory.string() + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const auto& spec : kBitmaps)
+    for (const auto& bitmap : kBitmaps)
     {
-        SCOPED_TRACE(spec.fileName);
-        std::ifstream file(directory / spec.fileName, std::ios::binary);
+        SCOPED_TRACE(bitmap.fileName);
+        std::ifstream file(directory / bitmap.fileName, std::ios::binary);
         ASSERT_TRUE(file) << "not written";
         const std::vector<uint8_t> drawn((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_TRUE(drawn == panelBytes(spec.fileName)) << "the generator drew different bytes";
+        EXPECT_TRUE(drawn == panelBytes(bitmap.fileName)) << "the generator drew different bytes";
     }
     // Nothing else: no half-written leftovers.
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
