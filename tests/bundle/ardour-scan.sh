@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Ardour's VST 3 scanner must find the plug-in in the bundle. The scanner
-# exits 0 even when the library fails to load, so its output decides.
+# Ardour's scanner must find the plug-in: ardour-scan.sh vst3 BUNDLE checks
+# the VST 3 bundle, ardour-scan.sh vst2 LIBRARY the library as a VST 2
+# plug-in (with our unique ID 'Zlvr', which the scanner prints in memory
+# order as 'rvlZ'). The scanners exit 0 even when the library fails to
+# load, so their output decides.
 set -u
-bundle="$1"
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
+case "$1" in
+  vst3) scanner=/usr/lib/ardour7/ardour-vst3-scanner; expected="Found Plugin: ZelvarV0030" ;;
+  vst2) scanner=/usr/lib/ardour7/ardour-vst-scanner; expected="Found Plugin: 'rvlZ' ZelvarV0030" ;;
+  *) echo "usage: $0 vst3|vst2 PATH"; exit 2 ;;
+esac
+target="$2"
 if [ ! -x "$scanner" ]; then
   echo "SKIPPED: $scanner is not installed (Debian package ardour)"
   exit 77
@@ -11,6 +18,6 @@ fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 out=$(HOME="$home" LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="${ZELVAR_SCANNER_PRELOAD:-}" \
-      timeout "${ZELVAR_SCANNER_TIMEOUT:-60}" "$scanner" -f "$(realpath "$bundle")" 2>&1)
+      timeout "${ZELVAR_SCANNER_TIMEOUT:-60}" "$scanner" -f "$(realpath "$target")" 2>&1)
 echo "$out"
-grep -q "Found Plugin: ZelvarV0030" <<<"$out"
+grep -qF "$expected" <<<"$out"
