@@ -22,7 +22,12 @@ using namespace Steinberg::Vst;
 
 namespace {
 
+#ifdef ZELVAR_VST2_LIBRARY
+// Where VST 2 hosts find the library outside the bundle (the Windows .dll).
+const std::string kLibrary = ZELVAR_VST2_LIBRARY;
+#else
 const std::string kLibrary = std::string(ZELVAR_BUNDLE) + "/" + zelvar::host::SharedLibrary::bundleBinaryPath("Zelvar");
+#endif
 
 std::vector<float> riff(size_t frames, size_t from = 0)
 {
