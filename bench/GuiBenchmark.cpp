@@ -5,7 +5,7 @@
 // off-screen.
 
 #include "CVuMeterKV.h"
-#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/lib/CFrame.h"
 #include "vstgui/lib/CViewContainer.h"
 #include "vstgui/lib/controls/CAnimKnob.h"

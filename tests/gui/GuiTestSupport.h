@@ -4,7 +4,7 @@
 // own bitmaps are), and a frame on the in-memory platform with helpers for
 // synthetic mouse and key events.
 
-#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/lib/CBitmap.h"
 #include "vstgui/lib/CFrame.h"
 #include "vstgui/lib/controls/CControl.h"

@@ -8,7 +8,7 @@
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
 #include "plugin/Processor.h"
-#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/lib/CFrame.h"
 #include "vstgui/lib/controls/CControl.h"
 

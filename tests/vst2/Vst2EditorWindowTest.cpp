@@ -6,7 +6,7 @@
 #include "host/SharedLibrary.h"
 
 #include "XvfbServer.h"
-#include "vstgui/cairo/OffscreenRender.h"
+#include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/x11/X11HostWindow.h"
 
 #include <gtest/gtest.h>

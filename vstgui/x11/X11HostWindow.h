@@ -4,7 +4,7 @@
 // the XTest extension, and screenshots of the window's pixels. It is never
 // part of the plug-in; it lives here because only this folder may speak X11.
 
-#include "../cairo/OffscreenRender.h"
+#include "../lib/COffscreenContext.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,11 @@
 #pragma once
 // Drawing views into memory: for tests that look at pixels, for README
-// screenshots, and for measuring paint cost without a window.
+// screenshots, and for measuring paint cost without a window. The image
+// surface, the snapshot and PNG encoding belong to the drawing back end
+// (cairo/CairoOffscreen.cpp, gdi/GdiOffscreen.cpp); the rest is shared.
 
-#include "../lib/CColor.h"
-#include "../lib/CDrawContext.h"
+#include "CColor.h"
+#include "CDrawContext.h"
 
 #include <cstdint>
 #include <memory>
