@@ -1,6 +1,6 @@
 #include "vstgui/uidescription/UIDescription.h"
 
-#include <pugixml.hpp>
+#include "vstgui/uidescription/XmlReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,10 +55,10 @@ size_t utf8SequenceLength(const unsigned char* text, size_t i, size_t size)
 
 // The text with every byte that does not belong to valid UTF-8 replaced by
 // U+FFFD.
-std::string validUtf8(const char* text)
+std::string validUtf8(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const size_t size = std::strlen(text);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
     std::string result;
     result.reserve(size);
     for (size_t i = 0; i < size;)
@@ -71,25 +71,31 @@ std::string validUtf8(const char* text)
         }
         else
         {
-            result.append(text + i, length);
+            result.append(text.data() + i, length);
             i += length;
         }
     }
     return result;
 }
 
-bool named(const pugi::xml_node& node, const char* name)
+bool named(const XmlElement& element, std::string_view name)
 {
-    return std::strcmp(node.name(), name) == 0;
+    return element.name() == name;
 }
 
-UIAttributeMap readAttributes(const pugi::xml_node& node)
+// The attribute's value, empty when the element does not carry it.
+std::string_view valueOf(const XmlElement& element, std::string_view name)
+{
+    return element.attribute(name).value_or(std::string_view());
+}
+
+UIAttributeMap readAttributes(const XmlElement& element)
 {
     UIAttributeMap attributes;
-    // A repeated attribute is not well-formed XML, but the parser lets it
+    // A repeated attribute is not well-formed XML, but the reader lets it
     // through; the first one counts.
-    for (const auto& attribute : node.attributes())
-        attributes.emplace(validUtf8(attribute.name()), validUtf8(attribute.value()));
+    for (const auto attribute : element.attributes())
+        attributes.emplace(validUtf8(attribute.name), validUtf8(attribute.value));
     return attributes;
 }
 
@@ -126,15 +132,15 @@ struct UIDescription::Builder
     void warn(std::string message) { appendWarning(model.warnings, droppedWarnings, std::move(message)); }
 
     // The entry's "name", or nothing (with a warning) when it has none.
-    std::optional<std::string> entryName(const pugi::xml_node& entry, const char* section)
+    std::optional<std::string> entryName(const XmlElement& entry, const char* section)
     {
-        const auto name = entry.attribute("name");
-        if (!name || name.value()[0] == '\0')
+        const auto name = valueOf(entry, "name");
+        if (name.empty())
         {
-            warn(std::string("a <") + entry.name() + "> entry in <" + section + "> has no name and was skipped");
+            warn("a <" + validUtf8(entry.name()) + "> entry in <" + section + "> has no name and was skipped");
             return std::nullopt;
         }
-        return validUtf8(name.value());
+        return validUtf8(name);
     }
 
     template <typename Map>
@@ -149,15 +155,13 @@ struct UIDescription::Builder
     // Every child element of a section that is not the entry element it
     // holds is skipped.
     template <typename ReadEntry>
-    void readSection(const pugi::xml_node& section, const char* entryElement, ReadEntry readEntry)
+    void readSection(const XmlElement& section, const char* entryElement, ReadEntry readEntry)
     {
         for (const auto& child : section.children())
         {
-            if (child.type() != pugi::node_element)
-                continue;
             if (!named(child, entryElement))
             {
-                warn(std::string("unknown element <") + validUtf8(child.name()) + "> in <" + section.name() +
+                warn("unknown element <" + validUtf8(child.name()) + "> in <" + validUtf8(section.name()) +
                      "> was skipped");
                 continue;
             }
@@ -165,33 +169,33 @@ struct UIDescription::Builder
         }
     }
 
-    void readBitmap(const pugi::xml_node& entry)
+    void readBitmap(const XmlElement& entry)
     {
         const auto name = entryName(entry, "bitmaps");
         if (!name || isDuplicate(model.bitmaps, *name, "bitmap"))
             return;
-        const auto path = entry.attribute("path");
-        if (!path || path.value()[0] == '\0')
+        const auto path = valueOf(entry, "path");
+        if (path.empty())
         {
             warn("bitmap \"" + *name + "\" has no path and was skipped");
             return;
         }
-        model.bitmaps.emplace(*name, UIBitmapEntry{validUtf8(path.value()), readAttributes(entry)});
+        model.bitmaps.emplace(*name, UIBitmapEntry{validUtf8(path), readAttributes(entry)});
     }
 
-    void readFont(const pugi::xml_node& entry)
+    void readFont(const XmlElement& entry)
     {
         const auto name = entryName(entry, "fonts");
         if (!name || isDuplicate(model.fonts, *name, "font"))
             return;
         UIFontEntry font;
         font.attributes = readAttributes(entry);
-        font.fontName = validUtf8(entry.attribute("font-name").value());
+        font.fontName = validUtf8(valueOf(entry, "font-name"));
         if (const auto size = entry.attribute("size"))
         {
             // Text taller than a window is of no use and only costs the
             // font renderer.
-            const auto parsed = parseNumber(size.value(), 0.0, 1000.0);
+            const auto parsed = parseNumber(*size, 0.0, 1000.0);
             if (parsed && parsed.value > 0.0)
                 font.size = parsed.value;
             else
@@ -199,7 +203,7 @@ struct UIDescription::Builder
                      (parsed ? std::string("not positive") : toString(parsed.status)) + "); 12 is used");
         }
         const auto flag = [&entry](const char* attribute) {
-            return parseBool(entry.attribute(attribute).value()).valueOr(false);
+            return parseBool(valueOf(entry, attribute)).valueOr(false);
         };
         font.bold = flag("bold");
         font.italic = flag("italic");
@@ -208,7 +212,7 @@ struct UIDescription::Builder
         model.fonts.emplace(*name, std::move(font));
     }
 
-    void readColor(const pugi::xml_node& entry)
+    void readColor(const XmlElement& entry)
     {
         const auto name = entryName(entry, "colors");
         if (!name || isDuplicate(model.colors, *name, "colour"))
@@ -216,7 +220,7 @@ struct UIDescription::Builder
         auto value = entry.attribute("rgba");
         if (!value)
             value = entry.attribute("rgb");
-        const auto color = parseColorLiteral(value.value());
+        const auto color = parseColorLiteral(value.value_or(std::string_view()));
         if (!color)
         {
             warn("colour \"" + *name + "\" has no readable \"rgba\" or \"rgb\" value (" + toString(color.status) +
@@ -226,13 +230,13 @@ struct UIDescription::Builder
         model.colors.emplace(*name, color.value);
     }
 
-    void readControlTag(const pugi::xml_node& entry)
+    void readControlTag(const XmlElement& entry)
     {
         const auto name = entryName(entry, "control-tags");
         if (!name || isDuplicate(model.controlTags, *name, "control tag"))
             return;
         // -1 is the answer for "no such tag", so tags start at 0.
-        const auto tag = parseInteger(entry.attribute("tag").value(), 0);
+        const auto tag = parseInteger(valueOf(entry, "tag"), 0);
         if (!tag)
         {
             warn("control tag \"" + *name + "\" has no usable tag (" + toString(tag.status) + ") and was skipped");
@@ -241,7 +245,7 @@ struct UIDescription::Builder
         model.controlTags.emplace(*name, tag.value);
     }
 
-    void readNamedAttributes(const pugi::xml_node& entry, std::map<std::string, UIAttributeMap>& target,
+    void readNamedAttributes(const XmlElement& entry, std::map<std::string, UIAttributeMap>& target,
                              const char* section)
     {
         const auto name = entryName(entry, section);
@@ -251,15 +255,14 @@ struct UIDescription::Builder
     }
 
     // The custom section holds one element per entry, of any name.
-    void readCustom(const pugi::xml_node& section)
+    void readCustom(const XmlElement& section)
     {
         for (const auto& child : section.children())
-            if (child.type() == pugi::node_element)
-                readNamedAttributes(child, model.customEntries, "custom");
+            readNamedAttributes(child, model.customEntries, "custom");
     }
 
     // A view and its child views. The depth counts from the template (0).
-    UIViewNode readView(const pugi::xml_node& element, int depth, const std::string& templateName)
+    UIViewNode readView(const XmlElement& element, int depth, const std::string& templateName)
     {
         UIViewNode node;
         node.attributes = readAttributes(element);
@@ -267,8 +270,6 @@ struct UIDescription::Builder
         bool depthWarned = false;
         for (const auto& child : element.children())
         {
-            if (child.type() != pugi::node_element)
-                continue;
             if (!named(child, "view"))
             {
                 warn("unknown element <" + validUtf8(child.name()) + "> in template \"" + templateName +
@@ -293,7 +294,7 @@ struct UIDescription::Builder
         return node;
     }
 
-    void readTemplate(const pugi::xml_node& element)
+    void readTemplate(const XmlElement& element)
     {
         const auto name = entryName(element, "templates");
         if (!name || isDuplicate(model.templates, *name, "template"))
@@ -302,29 +303,27 @@ struct UIDescription::Builder
         model.templateNames.push_back(*name);
     }
 
-    void readRoot(const pugi::xml_node& root)
+    void readRoot(const XmlElement& root)
     {
         for (const auto& section : root.children())
         {
-            if (section.type() != pugi::node_element)
-                continue;
             if (named(section, "bitmaps"))
-                readSection(section, "bitmap", [this](const pugi::xml_node& e) { readBitmap(e); });
+                readSection(section, "bitmap", [this](const XmlElement& e) { readBitmap(e); });
             else if (named(section, "fonts"))
-                readSection(section, "font", [this](const pugi::xml_node& e) { readFont(e); });
+                readSection(section, "font", [this](const XmlElement& e) { readFont(e); });
             else if (named(section, "colors"))
-                readSection(section, "color", [this](const pugi::xml_node& e) { readColor(e); });
+                readSection(section, "color", [this](const XmlElement& e) { readColor(e); });
             else if (named(section, "control-tags"))
-                readSection(section, "control-tag", [this](const pugi::xml_node& e) { readControlTag(e); });
+                readSection(section, "control-tag", [this](const XmlElement& e) { readControlTag(e); });
             else if (named(section, "variables"))
                 readSection(section, "var",
-                            [this](const pugi::xml_node& e) { readNamedAttributes(e, model.variables, "variables"); });
+                            [this](const XmlElement& e) { readNamedAttributes(e, model.variables, "variables"); });
             else if (named(section, "custom"))
                 readCustom(section);
             else if (named(section, "template"))
                 readTemplate(section);
             else if (named(section, "templates"))
-                readSection(section, "template", [this](const pugi::xml_node& e) { readTemplate(e); });
+                readSection(section, "template", [this](const XmlElement& e) { readTemplate(e); });
             else
                 warn("unknown element <" + validUtf8(section.name()) + "> was skipped");
         }
@@ -347,31 +346,30 @@ bool UIDescription::parse(const void* data, size_t size)
         return fail("the UI description has " + std::to_string(size) + " bytes; at most " +
                     std::to_string(kMaxDescriptionBytes) + " are accepted");
 
-    pugi::xml_document document;
-    // The format is UTF-8 by definition; reading it as such keeps stray
-    // bytes from being taken for a byte-order mark of another encoding.
-    const auto result = document.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
-    if (!result)
+    // The format is UTF-8 by definition; the reader takes it as such, so
+    // stray bytes are never taken for a byte-order mark of another encoding.
+    XmlDocument document;
+    if (!document.parse(data, size))
     {
         const auto* bytes = static_cast<const char*>(data);
-        const auto offset = static_cast<size_t>(std::clamp<ptrdiff_t>(result.offset, 0, static_cast<ptrdiff_t>(size)));
+        const auto offset = std::min(document.errorOffset(), size);
         const auto line = 1 + std::count(bytes, bytes + offset, '\n');
         const auto lineStart = std::find(std::make_reverse_iterator(bytes + offset),
                                          std::make_reverse_iterator(bytes), '\n')
                                    .base();
         const auto column = 1 + (bytes + offset - lineStart);
         return fail("the UI description is not well-formed XML (line " + std::to_string(line) + ", column " +
-                    std::to_string(column) + "): " + result.description());
+                    std::to_string(column) + "): " + document.errorDescription());
     }
 
-    const auto root = document.document_element();
+    const auto root = document.root();
     if (!root || !named(root, kRootElement))
         return fail(std::string("the UI description's root element is not <") + kRootElement + ">");
     const auto version = root.attribute("version");
     if (!version)
         return fail("the UI description has no version");
-    if (std::strcmp(version.value(), "1") != 0)
-        return fail("the UI description has version \"" + validUtf8(version.value()) +
+    if (*version != "1")
+        return fail("the UI description has version \"" + validUtf8(*version) +
                     "\"; only version 1 is understood");
 
     Builder{fresh}.readRoot(root);
