@@ -19,6 +19,7 @@ packages=(
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
   g++-mingw-w64-x86-64-posix # the Windows x64 cross build (make test-windows)
   wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
+  libstb-dev                 # PNG decoding and encoding for the Windows build's GDI back end (header-only)
 )
 
 missing=()

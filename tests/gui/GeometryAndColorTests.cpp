@@ -1,4 +1,10 @@
+#ifdef _WIN32
+#include "vstgui/gdi/GdiFontCache.h"
+using FontCache = VSTGUI::GdiFontCache;
+#else
 #include "vstgui/cairo/CairoFontCache.h"
+using FontCache = VSTGUI::CairoFontCache;
+#endif
 #include "vstgui/lib/CColor.h"
 #include "vstgui/lib/CFontDesc.h"
 #include "vstgui/lib/CRect.h"
@@ -118,16 +124,16 @@ TEST (Font, BuiltInFontsAndResolution)
 		ASSERT_TRUE (CFontDesc::fromBuiltInName (c.name, font)) << c.name;
 		EXPECT_EQ (font.getSize (), c.size) << c.name;
 		EXPECT_EQ (font.getStyle (), kNormalFace) << c.name;
-		// Whatever the family, fontconfig finds an installed font for it.
-		EXPECT_FALSE (CairoFontCache::resolvedFamily (font).empty ()) << c.name;
+		// Whatever the family, the back end finds an installed font for it.
+		EXPECT_FALSE (FontCache::resolvedFamily (font).empty ()) << c.name;
 	}
 	CFontDesc unknown;
 	EXPECT_FALSE (CFontDesc::fromBuiltInName ("~ NoSuchFont", unknown));
 
 	// A family that is not installed falls back to an installed one.
 	CFontDesc verdana ("Verdana", 14, kBoldFace | kItalicFace);
-	EXPECT_FALSE (CairoFontCache::resolvedFamily (verdana).empty ());
-	EXPECT_NE (CairoFontCache::get (verdana, true), nullptr);
+	EXPECT_FALSE (FontCache::resolvedFamily (verdana).empty ());
+	EXPECT_NE (FontCache::get (verdana, true), nullptr);
 
 	CFontDesc absurd ("Arial", 1e9);
 	EXPECT_EQ (absurd.getSize (), 500);
