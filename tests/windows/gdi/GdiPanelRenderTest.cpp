@@ -1,0 +1,160 @@
+// The amplifier's real panel drawn off-screen on GDI, under Wine: built
+// in-process from the description and bitmaps that this executable carries
+// as Windows resources, saved as a picture beside the test, compared with
+// the Linux build's picture of the same panel (docs/editor.png, drawn on
+// cairo) region by region, and timed for one full repaint.
+#include "editor/CVuMeterKV.h"
+#include "editor/VST3EditorKV.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "sdk/ModuleHandle.h"
+#include "vstgui/lib/CBitmap.h"
+#include "vstgui/lib/CFrame.h"
+#include "vstgui/lib/COffscreenContext.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ();
+
+using namespace Steinberg;
+using namespace VSTGUI;
+using namespace zelvar::host;
+
+namespace {
+
+void collect (CView* view, std::vector<CView*>& views)
+{
+	views.push_back (view);
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		for (int32 i = 0; i < container->getNbViews (); ++i)
+			collect (container->getView (i), views);
+}
+
+// The view's rectangle in frame coordinates.
+CRect frameRect (CView* view)
+{
+	CRect r = view->getViewSize ();
+	for (CView* p = view->getParentView (); p; p = p->getParentView ())
+		r.offset (p->getViewSize ().left, p->getViewSize ().top);
+	return r;
+}
+
+COffscreenImage decodeFile (const std::string& path)
+{
+	std::ifstream in (path, std::ios::binary);
+	std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char> ());
+	CBitmap bitmap (bytes.data (), bytes.size ());
+	if (!bitmap.isLoaded ())
+		return {};
+	COffscreenContext offscreen (static_cast<int32_t> (bitmap.getWidth ()), static_cast<int32_t> (bitmap.getHeight ()));
+	offscreen.getDrawContext ()->drawBitmap (&bitmap, CRect (CPoint (), bitmap.getSize ()));
+	return offscreen.snapshot ();
+}
+
+} // namespace
+
+TEST (GdiPanel, TheAmplifierPanelRendersLikeTheLinuxBuild)
+{
+	// This executable carries the panel's resources, as the library does.
+	setModuleHandle (GetModuleHandleA (nullptr));
+	Module module (&GetPluginFactory);
+	ASSERT_TRUE (module.ok ()) << module.error ();
+	PluginInstance instance (module);
+	ASSERT_TRUE (instance.ok ()) << instance.error ();
+	IPtr<IPlugView> view = Steinberg::owned (instance.controller ()->createView ("editor"));
+	auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*> (view.get ());
+	ASSERT_NE (editor, nullptr);
+	ASSERT_TRUE (editor->open (nullptr, PlatformType::kNull));
+	CFrame* frame = editor->getFrame ();
+	ASSERT_EQ (frame->getWidth (), 855);
+	ASSERT_EQ (frame->getHeight (), 325);
+
+	COffscreenContext offscreen (855, 325);
+	offscreen.paintFrame (frame);
+	COffscreenImage image = offscreen.snapshot ();
+	EXPECT_TRUE (image.savePNG (ZELVAR_GDI_TEST_OUTPUT "/amplifier-panel-gdi.png"));
+
+	// One full repaint, as each timer tick asks for.
+	const int repeats = 200;
+	auto start = std::chrono::steady_clock::now ();
+	for (int i = 0; i < repeats; ++i)
+		offscreen.paintFrame (frame);
+	std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now () - start;
+	std::cout << "[ timing ] the amplifier panel's full repaint on GDI: " << took.count () / repeats << " ms\n";
+	RecordProperty ("repaint_us", static_cast<int> (took.count () * 1000 / repeats));
+
+	// The panel is opaque everywhere.
+	int translucent = 0;
+	for (uint32_t p : image.getPixels ())
+		translucent += (p >> 24) != 255;
+	EXPECT_EQ (translucent, 0);
+
+	// Against the Linux picture: the mean colour of each 15 x 15 cell,
+	// leaving out the meters (the picture shows them lit by a test tone).
+	COffscreenImage linux = decodeFile (ZELVAR_LINUX_PANEL_PICTURE);
+	ASSERT_TRUE (linux.isValid ()) << ZELVAR_LINUX_PANEL_PICTURE;
+	ASSERT_EQ (linux.getWidth (), 855);
+	ASSERT_EQ (linux.getHeight (), 325);
+	std::vector<CView*> views;
+	collect (frame, views);
+	std::vector<CRect> meters;
+	for (CView* v : views)
+		if (dynamic_cast<CVuMeterKV*> (v))
+			meters.push_back (frameRect (v));
+	ASSERT_EQ (meters.size (), 4u);
+
+	const int cell = 15;
+	int cells = 0, close = 0;
+	double worst = 0;
+	CPoint worstAt;
+	for (int y0 = 0; y0 + cell <= 325; y0 += cell)
+		for (int x0 = 0; x0 + cell <= 855; x0 += cell)
+		{
+			CRect r (x0, y0, x0 + cell, y0 + cell);
+			bool onMeter = false;
+			for (const CRect& m : meters)
+				onMeter = onMeter || m.rectOverlap (r);
+			if (onMeter)
+				continue;
+			double sum[2][3] = {};
+			for (int y = y0; y < y0 + cell; ++y)
+				for (int x = x0; x < x0 + cell; ++x)
+				{
+					CColor a = image.getColor (x, y), b = linux.getColor (x, y);
+					sum[0][0] += a.red, sum[0][1] += a.green, sum[0][2] += a.blue;
+					sum[1][0] += b.red, sum[1][1] += b.green, sum[1][2] += b.blue;
+				}
+			double diff = 0;
+			for (int c = 0; c < 3; ++c)
+				diff = std::max (diff, std::fabs (sum[0][c] - sum[1][c]) / (cell * cell));
+			++cells;
+			close += diff <= 6;
+			if (diff > worst)
+			{
+				worst = diff;
+				worstAt = CPoint (x0, y0);
+			}
+		}
+	std::cout << "[ compare ] " << close << " of " << cells << " cells within 6 levels of the Linux picture; worst "
+	          << worst << " at " << worstAt.x << "," << worstAt.y << "\n";
+	// Bitmaps are the same pixels on both back ends; only text (GDI's and
+	// cairo's rasterisers of the same font) and the few shapes differ.
+	EXPECT_GE (close, cells * 95 / 100);
+	EXPECT_LT (worst, 40);
+
+	editor->close ();
+	view = nullptr;
+	setModuleHandle (nullptr);
+}
