@@ -206,19 +206,11 @@ struct XmlDocument::Parser
     {
         const size_t start = pos;
         pos += 2;
-        // The target is a name; what follows it is skipped.
-        const size_t target = pos;
-        while (pos < size && isNameChar(input[pos]))
-            ++pos;
-        if (pos == target || !isNameStart(input[target]))
-            return fail(target, "a processing instruction without a target name");
-        if (!startsWith(pos, "?>") && !(pos < size && isSpace(input[pos])))
-        {
-            if (pos == size)
-                return fail(start, "a processing instruction is not terminated");
-            return fail(pos, "a processing instruction's target name is followed by neither space nor '?>'");
-        }
-        const size_t end = find(pos, "?>");
+        // The target must start like a name; from there on everything up
+        // to "?>" is skipped (leniently: XML wants space after the target).
+        if (pos >= size || !isNameStart(input[pos]))
+            return fail(pos, "a processing instruction without a target name");
+        const size_t end = find(pos + 1, "?>");
         if (end == size)
             return fail(start, "a processing instruction is not terminated");
         pos = end + 2;
@@ -263,12 +255,8 @@ struct XmlDocument::Parser
             ++pos;
             if (c == '[')
                 ++depth;
-            else if (c == ']')
-            {
-                if (depth == 0)
-                    return fail(pos - 1, "an unbalanced ']' in the document type declaration");
+            else if (c == ']' && depth > 0)
                 --depth;
-            }
             else if (c == '>' && depth == 0)
                 return true;
         }
