@@ -415,9 +415,9 @@ void CGdiDrawContext::drawPolygon (const std::vector<CPoint>& points, CDrawStyle
 		if (!std::isfinite (p.x) || !std::isfinite (p.y))
 			return;
 	// Filled vertices use the fill rounding, stroked ones the pixel centres.
-	std::vector<POINT> fillPoints, strokePoints;
-	fillPoints.reserve (points.size ());
-	strokePoints.reserve (points.size ());
+	// The vectors are kept between calls so that drawing allocates nothing.
+	fillPoints.clear ();
+	strokePoints.clear ();
 	Box bounds {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 	for (const auto& p : points)
 	{
@@ -446,11 +446,25 @@ void CGdiDrawContext::drawPolygon (const std::vector<CPoint>& points, CDrawStyle
 
 // ---- text ---------------------------------------------------------------------
 
+HFONT CGdiDrawContext::currentFont ()
+{
+	// Views set the same font again and again; skip the cache's map then.
+	if (!lastFont || state.font != lastFontDesc || state.antialias != lastFontAntialias ||
+	    lastFontGeneration != GdiFontCache::generation ())
+	{
+		lastFont = GdiFontCache::get (state.font, state.antialias);
+		lastFontGeneration = GdiFontCache::generation ();
+		lastFontDesc = state.font;
+		lastFontAntialias = state.antialias;
+	}
+	return lastFont;
+}
+
 CCoord CGdiDrawContext::getStringWidth (const std::string& text)
 {
 	if (text.empty ())
 		return 0;
-	HFONT font = GdiFontCache::get (state.font, state.antialias);
+	HFONT font = currentFont ();
 	if (!font)
 		return 0;
 	// Any DC measures; the mask's is at hand once something was drawn, a
@@ -474,7 +488,7 @@ void CGdiDrawContext::drawString (const std::string& text, const CRect& r, CHori
 {
 	if (!pixels || text.empty () || !finiteRect (r) || r.isEmpty ())
 		return;
-	HFONT font = GdiFontCache::get (state.font, state.antialias);
+	HFONT font = currentFont ();
 	if (!font)
 		return;
 	// The text is clipped to its rectangle: only that part of the mask is

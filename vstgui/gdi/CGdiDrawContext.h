@@ -77,6 +77,7 @@ private:
 	// Fills 'area' (device pixels, clipped) with 'color' without a mask.
 	void fillBox (const Box& area, const CColor& color);
 	HPEN strokePen ();
+	HFONT currentFont ();
 	// Runs 'rasterise' for the fill and/or the stroke of a shape whose
 	// device bounds are 'bounds', blending the fill and frame colours.
 	template <typename Rasterise>
@@ -91,6 +92,11 @@ private:
 	std::unique_ptr<GdiDibSection> mask;
 	std::vector<std::pair<int32_t, HPEN>> pens; // white geometric pens by width
 	std::wstring wideText;                      // reused for UTF-16 conversions
+	std::vector<POINT> fillPoints, strokePoints; // reused for polygons
+	HFONT lastFont {nullptr};
+	CFontDesc lastFontDesc;
+	bool lastFontAntialias {true};
+	uint32_t lastFontGeneration {0};
 };
 
 } // namespace VSTGUI

@@ -18,6 +18,7 @@ struct Cache
 	std::map<Key, HFONT> fonts;
 	// Requested family -> installed family (UTF-16), or empty.
 	std::map<std::string, std::wstring> families;
+	uint32_t generation {0};
 
 	~Cache () { clear (); }
 	void clear ()
@@ -25,6 +26,7 @@ struct Cache
 		for (auto& e : fonts)
 			DeleteObject (e.second);
 		fonts.clear ();
+		++generation;
 	}
 };
 
@@ -135,6 +137,11 @@ std::string GdiFontCache::resolvedFamily (const CFontDesc& font)
 void GdiFontCache::clear ()
 {
 	cache ().clear ();
+}
+
+uint32_t GdiFontCache::generation ()
+{
+	return cache ().generation;
 }
 
 } // namespace VSTGUI

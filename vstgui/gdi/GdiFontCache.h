@@ -9,6 +9,7 @@
 
 #include "GdiDibSection.h"
 
+#include <cstdint>
 #include <string>
 
 namespace VSTGUI {
@@ -25,6 +26,9 @@ public:
 	static std::string resolvedFamily (const CFontDesc& font);
 	// Deletes every cached font; none may be selected into a DC.
 	static void clear ();
+	// Changes whenever cached fonts are deleted, so that holders of an
+	// HFONT know to ask again.
+	static uint32_t generation ();
 };
 
 } // namespace VSTGUI
