@@ -49,7 +49,7 @@ test: build
 # The Windows suite compares its output with the Linux build's, so the
 # Linux build comes first.
 test-windows: build
-	@cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake \
+	@cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake -DZELVAR_EDITOR=ON \
 	       -DZELVAR_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
 	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
 	@cd $(WIN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
