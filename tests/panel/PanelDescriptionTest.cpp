@@ -3,6 +3,7 @@
 // the panel's entries, and the "Editor" template expands into the window,
 // the main container and every group, control, label and menu with the
 // places and attributes the panel needs.
+#include "PanelExpectations.h"
 #include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,27 +52,16 @@ TEST(PanelDescription, ParsesWithoutWarnings)
 
 TEST(PanelDescription, EveryControlTagNameResolvesToItsParameter)
 {
-    const char* const names[58] = {
-        "Gain",        "Push 1",     "Push 2",     "Push 3",        "Push 4",        "Push 5",      "Push 6",
-        "Push 7",      "Push 8",     "Tubes",      "Filter Gain",   "LPFs Cutoff",   "Volume",      "TS Freq",
-        "Q",           "Tilt",       "MHP Freq",   "MHP Q",         "ByPassLPF45",   "Pre Cutoff",  "Left Cab",
-        "Right Cab",   "Bass",       "Treble",     "Trim",          "Cab",           "Width",       "Vol Lo",
-        "Vol Hi",      "FMV Bass",   "FMV Treble", "FMV Mids",      "Mids",          "SlopeShift",  "Cab Vol L",
-        "Cab Vol R",   "TSModel",    "GuitarType", "Cab Sw",        "OverDrive",     "StereoMono",  "LeftRight",
-        "TSM2",        "GSModel",    "Microphone", "MicDistance",   "MicPosition",   "VintMod Sw",  "NG2 Attack",
-        "NG2 Release", "NG2 Threshold", "PA Push", "MicEnvironment", "Session",      "InL",         "OutL",
-        "InR",         "OutR",
-    };
+    using namespace PanelExpectations;
     const auto& description = panelDescription();
     for (int32_t tag = 0; tag < 58; ++tag)
-        EXPECT_EQ(description.getTagForName(names[tag]), tag) << '"' << names[tag] << '"';
+        EXPECT_EQ(description.getTagForName(kControlTagNames[tag]), tag) << '"' << kControlTagNames[tag] << '"';
 
-    std::map<std::string, int32_t> reserved = {{"ASSIGNBUTTON_1", 32768}, {"ASSIGNBUTTON_2", 32769},
-                                               {"ASSIGNBUTTON_3", 32770}, {"JOYSTICK_X", 32773},
-                                               {"JOYSTICK_Y", 32774},     {"JOYSTICK", 32775},
-                                               {"TRACKPAD", 32776}};
-    for (int i = 0; i < 32; ++i)
-        reserved["TAB_CTRL_" + std::to_string(i)] = 65536 + i;
+    std::map<std::string, int32_t> reserved;
+    for (const auto& entry : kReservedTags)
+        reserved[entry.name] = entry.tag;
+    for (int i = 0; i < kTabTags; ++i)
+        reserved["TAB_CTRL_" + std::to_string(i)] = kFirstTabTag + i;
     for (const auto& [name, tag] : reserved)
         EXPECT_EQ(description.getTagForName(name), tag) << name;
 
@@ -84,12 +74,9 @@ TEST(PanelDescription, EveryControlTagNameResolvesToItsParameter)
 TEST(PanelDescription, BitmapFontAndColourTables)
 {
     const auto& description = panelDescription();
-    const std::map<std::string, std::string> kinds = {
-        {"container_brandek_amp", "backgnd"}, {"chickenhead2", "knob"},        {"chickenhead3", "knob"},
-        {"blackplastic", "knob"},             {"fxknob", "knob"},              {"whitedust", "knob"},
-        {"vsbackshort56", "vsliderback"},     {"vshandsmall56", "vsliderhand"}, {"medtoggleswitch", "onoffbtn"},
-        {"vuledon", "vuon"},                  {"vuledoff", "vuoff"},
-    };
+    std::map<std::string, std::string> kinds;
+    for (const auto& bitmap : PanelExpectations::kBitmaps)
+        kinds[bitmap.name] = bitmap.kind;
     EXPECT_EQ(description.getBitmapNames().size(), kinds.size());
     for (const auto& [name, kind] : kinds)
     {
@@ -122,7 +109,7 @@ TEST(PanelDescription, CustomSectionKeepsTheAuthoringState)
     ASSERT_NE(registry, nullptr);
     // Every template but "Editor" is registered with its kind.
     const auto& names = description.getTemplateNames();
-    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(names.size(), PanelExpectations::kTemplates);
     for (const auto& name : names)
     {
         if (name == "Editor")
