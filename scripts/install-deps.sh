@@ -12,7 +12,7 @@ packages=(
   libsamplerate0-dev         # resampling recorded cabinet responses (zelvar-irbank import)
   libcairo2-dev              # drawing: the editor, its artwork and plot-tonestacks
   libfontconfig-dev fonts-dejavu-core  # the editor's named fonts and their fallback
-  libpugixml-dev             # the editor's panel description (XML)
+  libpugixml-dev             # the oracle the tests and the fuzzer hold our XML reader to
   libx11-dev libxtst-dev xvfb xauth  # the editor's X11 window and its tests on a virtual display
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
