@@ -52,6 +52,7 @@ TEST(XmlReader, WellFormedDocumentsGiveTheirElementTree)
          "a v=\"a b c d e \"\n"},
         {"white space written as references stays", "<a v=\"&#9;&#10;&#13;\"/>", "a v=\"\\x09\\x0A\\x0D\"\n"},
         {"white space around the root", " \r\n\t<a/> \r\n\t", "a\n"},
+        {"a C terminator and zero padding", std::string("<a/>\n\0\0\0", 8), "a\n"},
     };
     for (const auto& c : cases)
     {
@@ -122,7 +123,8 @@ TEST(XmlReader, MalformedDocumentsAreRefusedWithWhereAndWhy)
         {"PI without target", "<? x?><a/>", "without a target", 2},
         {"PI not terminated", "<?x y", "processing instruction is not terminated", 0},
         {"NUL inside", std::string("<a>\0</a>", 8), "NUL", 3},
-        {"NUL after the root", std::string("<a/>\0", 5), "NUL", 4},
+        {"NUL after the root", std::string("<a/>\0<", 6), "NUL", 4},
+        {"zeros after an unclosed element", std::string("<a>\0\0", 5), "not closed", 0},
     };
     for (const auto& c : cases)
     {

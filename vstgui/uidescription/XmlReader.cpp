@@ -450,11 +450,19 @@ bool XmlDocument::parse(const void* data, size_t size)
     errorAt = 0;
     errorText = "";
 
-    Parser parser(*this, static_cast<const char*>(data), data ? size : 0);
+    const auto* bytes = static_cast<const char*>(data);
+    if (!bytes)
+        size = 0;
+    // Buffers handed over with their C terminator, or padded with zeros as
+    // some resource compilers do, end where the zeros start; a NUL with
+    // anything but zeros after it is an error.
+    while (size > 0 && bytes[size - 1] == '\0')
+        --size;
+    Parser parser(*this, bytes, size);
     bool ok;
     if (size >= kNone)
         ok = parser.fail(0, "the document is too large");
-    else if (const void* nul = data ? std::memchr(data, 0, size) : nullptr)
+    else if (const void* nul = size > 0 ? std::memchr(data, 0, size) : nullptr)
         ok = parser.fail(static_cast<size_t>(static_cast<const char*>(nul) - static_cast<const char*>(data)),
                          "a NUL byte, which XML does not allow");
     else

@@ -143,7 +143,9 @@ inline XmlElement::Range<XmlElement::AttributeIterator> XmlElement::attributes()
 class XmlDocument
 {
 public:
-    // Reads a whole document, replacing what the last parse left. On failure
+    // Reads a whole document, replacing what the last parse left. Zero bytes
+    // at the end of the input are not part of it (a C terminator, resource
+    // padding); any other NUL is an error, as XML allows none. On failure
     // the document is empty and errorOffset / errorDescription say where the
     // fault was found and what it is.
     bool parse(const void* data, size_t size);
