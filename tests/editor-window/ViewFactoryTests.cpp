@@ -309,7 +309,8 @@ TEST_F (ViewFactory, OffscreenRenderShowsTheKnobFrameForItsValue)
 TEST (ViewFactoryAttributes, UnreadableValuesKeepTheDefaultsAndSayWhy)
 {
 	UIDescription description;
-	ASSERT_TRUE (description.parse (std::string ("<vstgui-ui-description version=\"1\"/>").data (), 37));
+	const std::string empty = "<vstgui-ui-description version=\"1\"/>";
+	ASSERT_TRUE (description.parse (empty.data (), empty.size ()));
 	UIViewFactory factory (description);
 
 	struct Case
