@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "vstgui/lib/CViewContainer.h"
+#include "vstgui/lib/Utf8.h"
 #include "vstgui/lib/controls/CAnimKnob.h"
 #include "vstgui/lib/controls/CKickButton.h"
 #include "vstgui/lib/controls/COnOffButton.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace VSTGUI;
 using namespace GuiTest;
@@ -151,4 +153,40 @@ TEST (BadInput, RemovingTheClickedViewDuringItsOwnHandlerIsSafe)
 	frame.move (6, 6);
 	frame.up (6, 6);
 	EXPECT_EQ (frame->getNbViews (), 0);
+}
+
+TEST (BadInput, Utf8SequencesAreCheckedAtEveryEdge)
+{
+	struct Case
+	{
+		const char* name;
+		std::string bytes;
+		size_t length; // of the sequence at the start, 0 when it is not one
+		uint32_t codePoint;
+	};
+	const Case cases[] = {
+	    {"ASCII", "A", 1, 0x41},
+	    {"two bytes", "\xC3\xA9", 2, 0xE9},
+	    {"three bytes", "\xE2\x82\xAC", 3, 0x20AC},
+	    {"four bytes, the last scalar value", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+	    {"stray continuation byte", "\x80", 0, 0},
+	    {"overlong two-byte form", "\xC0\x80", 0, 0},
+	    {"overlong three-byte form", "\xE0\x9F\xBF", 0, 0},
+	    {"overlong four-byte form", "\xF0\x8F\xBF\xBF", 0, 0},
+	    {"surrogate", "\xED\xA0\x80", 0, 0},
+	    {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+	    {"lead byte F5", "\xF5\x80\x80\x80", 0, 0},
+	    {"truncated", "\xE2\x82", 0, 0},
+	    {"continuation replaced by ASCII", "\xE2" "A\xAC", 0, 0},
+	};
+	for (const auto& c : cases)
+	{
+		const auto* bytes = reinterpret_cast<const unsigned char*> (c.bytes.data ());
+		const size_t length = utf8SequenceLength (bytes, 0, c.bytes.size ());
+		EXPECT_EQ (length, c.length) << c.name;
+		if (length > 0 && length == c.length)
+		{
+			EXPECT_EQ (utf8CodePoint (bytes, length), c.codePoint) << c.name;
+		}
+	}
 }

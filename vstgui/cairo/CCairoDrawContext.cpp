@@ -1,6 +1,7 @@
 #include "CCairoDrawContext.h"
 
 #include "../lib/CBitmap.h"
+#include "../lib/Utf8.h"
 #include "CairoBitmap.h"
 #include "CairoFontCache.h"
 
@@ -16,27 +17,14 @@ constexpr double kPi = 3.14159265358979323846;
 // valid UTF-8; such bytes are shown as '?'.
 std::string validUtf8 (const std::string& s)
 {
+	const auto* bytes = reinterpret_cast<const unsigned char*> (s.data ());
 	std::string out;
 	out.reserve (s.size ());
 	size_t i = 0;
 	while (i < s.size ())
 	{
-		auto c = static_cast<unsigned char> (s[i]);
-		size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-		bool ok = len > 0 && i + len <= s.size () && c != 0;
-		uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-		for (size_t k = 1; ok && k < len; ++k)
-		{
-			auto cc = static_cast<unsigned char> (s[i + k]);
-			ok = (cc & 0xC0) == 0x80;
-			cp = (cp << 6) | (cc & 0x3F);
-		}
-		if (ok)
-		{
-			static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-			ok = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000);
-		}
-		if (ok)
+		const size_t len = bytes[i] == 0 ? 0 : utf8SequenceLength (bytes, i, s.size ());
+		if (len > 0)
 		{
 			out.append (s, i, len);
 			i += len;

@@ -1,5 +1,6 @@
 #include "vstgui/uidescription/UIDescription.h"
 
+#include "vstgui/lib/Utf8.h"
 #include "vstgui/uidescription/XmlReader.h"
 
 #include <algorithm>
@@ -12,46 +13,6 @@ namespace VSTGUI {
 namespace {
 
 constexpr const char* kRootElement = "vstgui-ui-description";
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when the bytes there
-// are not one (stray continuation bytes, overlong forms, surrogates, code
-// points above U+10FFFF, truncated sequences).
-size_t utf8SequenceLength(const unsigned char* text, size_t i, size_t size)
-{
-    const unsigned char c = text[i];
-    if (c < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-    {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0; // overlong
-        else if (c == 0xED)
-            high = 0x9F; // surrogates
-    }
-    else if (c >= 0xF0 && c <= 0xF4)
-    {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90; // overlong
-        else if (c == 0xF4)
-            high = 0x8F; // beyond U+10FFFF
-    }
-    else
-        return 0;
-    if (i + length > size)
-        return 0;
-    if (text[i + 1] < low || text[i + 1] > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (text[i + k] < 0x80 || text[i + k] > 0xBF)
-            return 0;
-    return length;
-}
 
 // The text with every byte that does not belong to valid UTF-8 replaced by
 // U+FFFD.
