@@ -2,7 +2,7 @@
 // in-process from the description and bitmaps that this executable carries
 // as Windows resources, saved as a picture beside the test, compared with
 // the Linux build's picture of the same panel (docs/editor.png, drawn on
-// cairo) region by region, and timed for one full repaint.
+// cairo) region by region. (bench/GdiBenchmark.cpp times its repaint.)
 #include "editor/CVuMeterKV.h"
 #include "editor/VST3EditorKV.h"
 #include "host/Module.h"
@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -85,15 +84,6 @@ TEST (GdiPanel, TheAmplifierPanelRendersLikeTheLinuxBuild)
 	offscreen.paintFrame (frame);
 	COffscreenImage image = offscreen.snapshot ();
 	EXPECT_TRUE (image.savePNG (ZELVAR_GDI_TEST_OUTPUT "/amplifier-panel-gdi.png"));
-
-	// One full repaint, as each timer tick asks for.
-	const int repeats = 200;
-	auto start = std::chrono::steady_clock::now ();
-	for (int i = 0; i < repeats; ++i)
-		offscreen.paintFrame (frame);
-	std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now () - start;
-	std::cout << "[ timing ] the amplifier panel's full repaint on GDI: " << took.count () / repeats << " ms\n";
-	RecordProperty ("repaint_us", static_cast<int> (took.count () * 1000 / repeats));
 
 	// The panel is opaque everywhere.
 	int translucent = 0;
