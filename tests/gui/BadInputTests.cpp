@@ -187,6 +187,16 @@ TEST (BadInput, Utf8SequencesAreCheckedAtEveryEdge)
 		if (length > 0 && length == c.length)
 		{
 			EXPECT_EQ (utf8CodePoint (bytes, length), c.codePoint) << c.name;
+			std::string encoded;
+			appendUtf8 (encoded, c.codePoint);
+			EXPECT_EQ (encoded, c.bytes) << c.name;
 		}
+	}
+	// What is not a scalar value is never written.
+	for (uint32_t notScalar : {0xD800u, 0xDFFFu, 0x110000u, 0xFFFFFFFFu})
+	{
+		std::string encoded;
+		appendUtf8 (encoded, notScalar);
+		EXPECT_TRUE (encoded.empty ()) << std::hex << notScalar;
 	}
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace VSTGUI {
 
@@ -57,6 +58,34 @@ inline uint32_t utf8CodePoint (const unsigned char* sequence, size_t length)
 	for (size_t k = 1; k < length; ++k)
 		codePoint = (codePoint << 6) | (sequence[k] & 0x3F);
 	return codePoint;
+}
+
+// Appends the UTF-8 form of a Unicode scalar value; a surrogate or a value
+// above U+10FFFF appends nothing, so the result is always valid UTF-8.
+inline void appendUtf8 (std::string& out, uint32_t codePoint)
+{
+	if (codePoint < 0x80)
+		out += static_cast<char> (codePoint);
+	else if (codePoint < 0x800)
+	{
+		out += static_cast<char> (0xC0 | (codePoint >> 6));
+		out += static_cast<char> (0x80 | (codePoint & 0x3F));
+	}
+	else if (codePoint < 0x10000)
+	{
+		if (codePoint >= 0xD800 && codePoint < 0xE000)
+			return;
+		out += static_cast<char> (0xE0 | (codePoint >> 12));
+		out += static_cast<char> (0x80 | ((codePoint >> 6) & 0x3F));
+		out += static_cast<char> (0x80 | (codePoint & 0x3F));
+	}
+	else if (codePoint <= 0x10FFFF)
+	{
+		out += static_cast<char> (0xF0 | (codePoint >> 18));
+		out += static_cast<char> (0x80 | ((codePoint >> 12) & 0x3F));
+		out += static_cast<char> (0x80 | ((codePoint >> 6) & 0x3F));
+		out += static_cast<char> (0x80 | (codePoint & 0x3F));
+	}
 }
 
 } // namespace VSTGUI

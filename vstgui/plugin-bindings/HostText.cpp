@@ -1,5 +1,7 @@
 #include "HostText.h"
 
+#include "../lib/Utf8.h"
+
 namespace VSTGUI {
 namespace HostText {
 
@@ -12,82 +14,16 @@ constexpr int kUnits = 128;
 // overlong forms and surrogates give U+FFFD and skip one byte.
 char32_t decodeUtf8 (const std::string& text, size_t& i)
 {
-	auto byte = [&] (size_t k) { return static_cast<unsigned char> (text[k]); };
-	const unsigned char lead = byte (i);
-	int length = 0;
-	char32_t cp = 0;
-	if (lead < 0x80)
-	{
-		++i;
-		return lead;
-	}
-	if ((lead & 0xE0) == 0xC0)
-	{
-		length = 2;
-		cp = lead & 0x1F;
-	}
-	else if ((lead & 0xF0) == 0xE0)
-	{
-		length = 3;
-		cp = lead & 0x0F;
-	}
-	else if ((lead & 0xF8) == 0xF0)
-	{
-		length = 4;
-		cp = lead & 0x07;
-	}
-	else
+	const auto* bytes = reinterpret_cast<const unsigned char*> (text.data ());
+	const size_t length = utf8SequenceLength (bytes, i, text.size ());
+	if (length == 0)
 	{
 		++i;
 		return kReplacement;
 	}
-	if (i + static_cast<size_t> (length) > text.size ())
-	{
-		++i;
-		return kReplacement;
-	}
-	for (int k = 1; k < length; ++k)
-	{
-		const unsigned char c = byte (i + static_cast<size_t> (k));
-		if ((c & 0xC0) != 0x80)
-		{
-			++i;
-			return kReplacement;
-		}
-		cp = (cp << 6) | (c & 0x3F);
-	}
-	static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-	if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-	{
-		++i;
-		return kReplacement;
-	}
-	i += static_cast<size_t> (length);
+	const char32_t cp = utf8CodePoint (bytes + i, length);
+	i += length;
 	return cp;
-}
-
-void appendUtf8 (std::string& out, char32_t cp)
-{
-	if (cp < 0x80)
-		out += static_cast<char> (cp);
-	else if (cp < 0x800)
-	{
-		out += static_cast<char> (0xC0 | (cp >> 6));
-		out += static_cast<char> (0x80 | (cp & 0x3F));
-	}
-	else if (cp < 0x10000)
-	{
-		out += static_cast<char> (0xE0 | (cp >> 12));
-		out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
-		out += static_cast<char> (0x80 | (cp & 0x3F));
-	}
-	else
-	{
-		out += static_cast<char> (0xF0 | (cp >> 18));
-		out += static_cast<char> (0x80 | ((cp >> 12) & 0x3F));
-		out += static_cast<char> (0x80 | ((cp >> 6) & 0x3F));
-		out += static_cast<char> (0x80 | (cp & 0x3F));
-	}
 }
 
 } // namespace
@@ -140,7 +76,7 @@ std::string fromString128 (const Steinberg::Vst::String128 text)
 		{
 			cp = kReplacement;
 		}
-		appendUtf8 (out, cp);
+		appendUtf8 (out, static_cast<uint32_t> (cp));
 	}
 	return out;
 }

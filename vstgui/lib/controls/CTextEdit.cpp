@@ -1,39 +1,13 @@
 #include "CTextEdit.h"
 
 #include "../CFrame.h"
+#include "../Utf8.h"
 
 #include <cmath>
 
 namespace VSTGUI {
 
 namespace {
-
-void appendUtf8 (std::string& s, int32 c)
-{
-	auto u = static_cast<uint32_t> (c);
-	if (u < 0x80)
-		s += static_cast<char> (u);
-	else if (u < 0x800)
-	{
-		s += static_cast<char> (0xC0 | (u >> 6));
-		s += static_cast<char> (0x80 | (u & 0x3F));
-	}
-	else if (u < 0x10000)
-	{
-		if (u >= 0xD800 && u < 0xE000)
-			return; // lone surrogate
-		s += static_cast<char> (0xE0 | (u >> 12));
-		s += static_cast<char> (0x80 | ((u >> 6) & 0x3F));
-		s += static_cast<char> (0x80 | (u & 0x3F));
-	}
-	else if (u < 0x110000)
-	{
-		s += static_cast<char> (0xF0 | (u >> 18));
-		s += static_cast<char> (0x80 | ((u >> 12) & 0x3F));
-		s += static_cast<char> (0x80 | ((u >> 6) & 0x3F));
-		s += static_cast<char> (0x80 | (u & 0x3F));
-	}
-}
 
 void eraseLastUtf8 (std::string& s)
 {
@@ -129,7 +103,7 @@ int32 CTextEdit::onKeyDown (VstKeyCode& key)
 	{
 		if (editText.size () < kMaxTextLength)
 		{
-			appendUtf8 (editText, key.character);
+			appendUtf8 (editText, static_cast<uint32_t> (key.character));
 			invalid ();
 		}
 		return 1;
