@@ -22,12 +22,11 @@
 // rounding) in a cheaper order:
 //  - per sample it only stores the input sample and gathers one impulse
 //    sample; all spectral work happens at the block end;
-//  - spectra are kept as split real/imaginary arrays of bins 0..B, one
-//    contiguous run per partition, so the multiply-accumulate over bins is a
-//    plain vectorisable loop;
+//  - the spectra and their sum of products are CPartitionedSum's: split
+//    real/imaginary arrays, a partition gathered all zero left out of the
+//    sum (its products are zero for any finite input);
 //  - a gathered partition is re-transformed only when it differs from the
-//    one transformed last time, and a partition gathered all zero is left
-//    out of the sum (its products are zero for any finite input);
+//    one transformed last time;
 //  - the 2B-point transforms are CFastRealFFT instead of ARFFT/BRFFT, and
 //    the forward ones skip the zero half of their input;
 //  - the transforms and the multiply-accumulate run an AVX2/FMA build of
@@ -44,7 +43,7 @@
 // is the owner's task.
 #pragma once
 
-#include "spectral/FastRealFFT.h"
+#include "spectral/PartitionedSum.h"
 #include "spectral/StreamingGeometry.h"
 
 #include <cstddef>
@@ -101,21 +100,15 @@ private:
     explicit CStreamingConvolver(const SStreamingGeometry& geometry, int32_t channel);
 
     void finishBlock();
-    void formSum(bool gatheredChanged);
-    void accumulate();
-    void takePartition();
 
     std::vector<double> m_workingImpulse; // N
 
     int32_t m_size;            // N
     int32_t m_partitions;      // P
     int32_t m_blockSize;       // B
-    int32_t m_bins;            // B + 1 bins kept per spectrum
-    int32_t m_stride;          // distance between two stored spectra
     int32_t m_position;        // 0 .. B-1 within the block
     int32_t m_partition;       // index of the partition being gathered
     int32_t m_partitionOffset; // its start in the working impulse
-    int32_t m_newestInput;     // slot of the newest input spectrum
     int32_t m_firstOffset;
     int32_t m_endOffset;       // first offset + B P
     int32_t m_channel;
@@ -123,21 +116,7 @@ private:
     std::vector<double> m_inputBlock;  // B input samples (transformed zero-padded)
     std::vector<double> m_gathered;    // B: the partition being gathered
     std::vector<double> m_transformed; // P B: each partition as last transformed
-    std::vector<unsigned char> m_live; // P: partition's spectrum is not all zero
-    std::vector<const double*> m_productHr; // P: the live products of a block's sum
-    std::vector<const double*> m_productHi;
-    std::vector<const double*> m_productXr;
-    std::vector<const double*> m_productXi;
-    std::vector<double> m_impulseRe;   // P spectra of the partitions
-    std::vector<double> m_impulseIm;
-    std::vector<double> m_inputRe;     // P spectra of the last input blocks (ring)
-    std::vector<double> m_inputIm;
-    std::vector<double> m_sumRe;       // the block's output spectrum
-    std::vector<double> m_sumIm;
-    std::vector<double> m_partialRe;   // the next block's sum without its p = 0 term
-    std::vector<double> m_partialIm;
-    bool m_partialReady = false;
     std::vector<double> m_blockOut;    // 2B: inverse of the output spectrum
     std::vector<double> m_outputBlock; // 2B: this block's output; upper half is the tail
-    CFastRealFFT m_fft;
+    CPartitionedSum m_sum;
 };

@@ -9,10 +9,12 @@
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ZELVAR_WIDE_VECTORS 1
 #define ZELVAR_WIDE_TARGET __attribute__((target("avx2,fma")))
+#define ZELVAR_WIDEST_TARGET __attribute__((target("avx512f,avx2,fma")))
 #define ZELVAR_LOOP_BODY inline __attribute__((always_inline))
 #else
 #define ZELVAR_WIDE_VECTORS 0
 #define ZELVAR_WIDE_TARGET
+#define ZELVAR_WIDEST_TARGET
 #define ZELVAR_LOOP_BODY inline
 #endif
 
