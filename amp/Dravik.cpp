@@ -29,8 +29,6 @@ constexpr uint32_t kStageTypeB = 8;
 constexpr uint32_t kCouplingType = 1;
 
 constexpr double kMeterScale = 1.4;
-constexpr double kInputFloor = 1e-12;
-constexpr float kGateBypassDb = -65.0f;
 constexpr float kCornerHz = 5.0f;
 
 // Denormal arithmetic is orders of magnitude slower on x86; decaying filter
@@ -259,185 +257,6 @@ bool CDravik::onControlChange(uint32_t controlId)
     return true;
 }
 
-// The chain up to the first filter's input.
-double CDravik::chainInput(int c, double x)
-{
-    // Below the floor is silence; a non-finite sample is treated the same,
-    // or it would sit in the DC blocker's history and mute the channel for good.
-    double v = 0.0;
-    if (std::isfinite(x) && std::fabs(x) >= kInputFloor)
-        v = x * static_cast<double>(m_fTrim);
-    v = static_cast<double>(m_fPush1 * m_fOverdrive) * v;
-    if (m_fNG2Threshold > kGateBypassDb)
-        v = m_pNoiseGate[c]->process(v);
-    return v;
-}
-
-// One frame through the whole chain at once.
-double CDravik::runChain(int c, double x)
-{
-    auto filter = [](auto* stage, double v) {
-        stage->processSample(v);
-        return stage->getOutput();
-    };
-
-    double v = filter(m_pStageFilterA[c], chainInput(c, x));
-    v = m_pTubeStage[0][c]->shape(v);
-    v = filter(m_pGainNetwork[c], v);
-
-    if (m_uVintMod == 0)
-    {
-        v = filter(m_pToneStack[c], v);
-        v = filter(m_pStageFilterB[c], v) * static_cast<double>(m_fPush2);
-        v = m_pTubeStage[1][c]->shape(v);
-        v = filter(m_pCoupling1[c], v) * static_cast<double>(m_fPush3);
-        v = m_pTubeStage[2][c]->shape(v);
-        v = filter(m_pCoupling2[c], v) * static_cast<double>(m_fPush4);
-        v = m_pTubeStage[3][c]->shape(v);
-    }
-    else
-    {
-        v = filter(m_pStageFilterB[c], v) * static_cast<double>(m_fPush2 * 0.5f);
-        v = m_pTubeStage[1][c]->shape(v);
-        v = filter(m_pCoupling1[c], v) * static_cast<double>(m_fPush3);
-        v = m_pTubeStage[2][c]->shape(v);
-        v = filter(m_pCoupling2[c], v) * static_cast<double>(m_fPush4);
-        v = m_pTubeStage[3][c]->shape(v);
-        v = filter(m_pToneStack[c], v) * 2.0;
-    }
-
-    v = m_pDCBlocker[c]->process(v);
-    double w = m_pPowerAmp[c]->shape(v * static_cast<double>(m_fPAPush));
-    w = w / static_cast<double>(m_fPAPushRoot);
-
-    double y = w;
-    if (m_eCabSw == 0)
-        y = filter(m_pCabinet[c], w);
-    const float channelVolume = c == 0 ? m_fCabVolL : m_fCabVolR;
-    return static_cast<double>(static_cast<float>(y) * m_fVolume * channelVolume);
-}
-
-// A spectral filter's output during a block was computed at the end of the
-// previous one: the sample pushed in now only matters when the block ends.
-// So the chain behind the first filter need not run frame by frame. Each
-// frame runs the chain up to the first filter's input and takes its output
-// from the cabinet's already known block; the frames' first-filter inputs
-// wait until one of the filters reaches the end of its block, and then go
-// through every stage in turn, a run of frames at a time. Each object sees
-// the same samples in the same order and every sample takes the same
-// arithmetic, so the output is bit for bit that of frame-by-frame
-// processing, at a fraction of the per-frame overhead. Settings the
-// deferred stages read are kept with the pending frames; a change to them,
-// any control change (designs rewrite the impulses) and a prepare push the
-// pending frames through first. Without the cabinet the output needs the
-// whole chain at once, so that path runs frame by frame.
-double CDravik::processChannel(int c, double x)
-{
-    if (m_frameByFrame || m_eCabSw != 0)
-    {
-        flushChannel(c);
-        return runChain(c, x);
-    }
-
-    const SChainSettings settings = currentChainSettings();
-    if (m_pendingCount[c] > 0 && !settings.sameAs(m_pendingSettings[c]))
-        flushChannel(c);
-    if (m_pendingCount[c] == 0)
-    {
-        m_pendingSettings[c] = settings;
-        m_runLimit[c] = framesToNextBlockEnd(c);
-    }
-    const int32_t count = ++m_pendingCount[c];
-    m_pending[c][count - 1] = chainInput(c, x);
-
-    double y;
-    if (count == m_runLimit[c])
-    {
-        flushChannel(c);
-        y = m_pCabinet[c]->getOutput();
-    }
-    else
-    {
-        y = m_pCabinet[c]->outputAhead(count);
-    }
-    const float channelVolume = c == 0 ? m_fCabVolL : m_fCabVolR;
-    return static_cast<double>(static_cast<float>(y) * m_fVolume * channelVolume);
-}
-
-CDravik::SChainSettings CDravik::currentChainSettings() const
-{
-    SChainSettings settings;
-    settings.push2 = m_fPush2;
-    settings.push3 = m_fPush3;
-    settings.push4 = m_fPush4;
-    settings.paPush = m_fPAPush;
-    settings.paPushRoot = m_fPAPushRoot;
-    settings.vintMod = m_uVintMod;
-    return settings;
-}
-
-int32_t CDravik::framesToNextBlockEnd(int c) const
-{
-    int32_t frames = kMaxRun;
-    for (const CFFTFilter* filter : {m_pStageFilterA[c], m_pGainNetwork[c], m_pToneStack[c], m_pStageFilterB[c],
-                                     m_pCoupling1[c], m_pCoupling2[c]})
-        frames = std::min(frames, filter->framesToBlockEnd());
-    return std::min(frames, m_pCabinet[c]->framesToBlockEnd());
-}
-
-// The pending frames of one channel through every stage behind the first
-// filter's input, stage by stage, with the settings they were made with.
-void CDravik::flushChannel(int c)
-{
-    const int32_t n = m_pendingCount[c];
-    if (n == 0)
-        return;
-    m_pendingCount[c] = 0;
-    const SChainSettings& s = m_pendingSettings[c];
-    double* a = m_runA;
-    double* b = m_runB;
-    auto shape = [n](CTableShaper* stage, double* v, double gain) { stage->shapeRun(v, n, gain); };
-
-    m_pStageFilterA[c]->processRun(m_pending[c], a, n);
-    shape(m_pTubeStage[0][c], a, 1.0);
-    m_pGainNetwork[c]->processRun(a, b, n);
-    if (s.vintMod == 0)
-    {
-        m_pToneStack[c]->processRun(b, a, n);
-        m_pStageFilterB[c]->processRun(a, b, n);
-        shape(m_pTubeStage[1][c], b, static_cast<double>(s.push2));
-        m_pCoupling1[c]->processRun(b, a, n);
-        shape(m_pTubeStage[2][c], a, static_cast<double>(s.push3));
-        m_pCoupling2[c]->processRun(a, b, n);
-        shape(m_pTubeStage[3][c], b, static_cast<double>(s.push4));
-    }
-    else
-    {
-        m_pStageFilterB[c]->processRun(b, a, n);
-        shape(m_pTubeStage[1][c], a, static_cast<double>(s.push2 * 0.5f));
-        m_pCoupling1[c]->processRun(a, b, n);
-        shape(m_pTubeStage[2][c], b, static_cast<double>(s.push3));
-        m_pCoupling2[c]->processRun(b, a, n);
-        shape(m_pTubeStage[3][c], a, static_cast<double>(s.push4));
-        m_pToneStack[c]->processRun(a, b, n);
-        for (int32_t i = 0; i < n; ++i)
-            b[i] = b[i] * 2.0;
-    }
-    m_pDCBlocker[c]->processRun(b, n);
-    shape(m_pPowerAmp[c], b, static_cast<double>(s.paPush));
-    const double root = static_cast<double>(s.paPushRoot);
-    for (int32_t i = 0; i < n; ++i)
-        b[i] = b[i] / root;
-    // The cabinet's outputs for these frames were taken as the frames went.
-    m_pCabinet[c]->processRun(b, a, n);
-}
-
-void CDravik::flushChain()
-{
-    for (int c = 0; c < kChannels; ++c)
-        flushChannel(c);
-}
-
 bool CDravik::processFrame(const float* in, float* out, int32_t numInputs, int32_t numOutputs)
 {
     smoothControls();
@@ -446,23 +265,26 @@ bool CDravik::processFrame(const float* in, float* out, int32_t numInputs, int32
 
     m_fMeterValueINL = static_cast<float>(static_cast<double>(m_fTrim) * kMeterScale * static_cast<double>(in[0]));
     const float leftSource = mono && fromRight ? in[1] : in[0];
-    out[0] = static_cast<float>(processChannel(0, static_cast<double>(leftSource)));
-    m_fMeterValueOUTL = out[0];
 
-    if (numInputs == 1)
-    {
-        if (numOutputs == 2)
-            out[1] = out[0];
-        return true;
-    }
     if (numInputs == 2 && numOutputs == 2)
     {
         m_fMeterValueINR =
             static_cast<float>(static_cast<double>(m_fTrim) * kMeterScale * static_cast<double>(in[1]));
         const float rightSource = mono ? (fromRight ? in[1] : in[0]) : in[1];
-        out[1] = static_cast<float>(processChannel(1, static_cast<double>(rightSource)));
+        const double x[2] = {static_cast<double>(leftSource), static_cast<double>(rightSource)};
+        double y[2];
+        processStereo(x, y);
+        out[0] = static_cast<float>(y[0]);
+        out[1] = static_cast<float>(y[1]);
+        m_fMeterValueOUTL = out[0];
         m_fMeterValueOUTR = out[1];
+        return true;
     }
+
+    out[0] = static_cast<float>(processChannel(0, static_cast<double>(leftSource)));
+    m_fMeterValueOUTL = out[0];
+    if (numInputs == 1 && numOutputs == 2)
+        out[1] = out[0];
     return true;
 }
 

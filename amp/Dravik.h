@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/PlugIn.h"
+#include "spectral/StreamingEngine.h"
 
 #include <cstdint>
 #include <cstring>
@@ -38,14 +39,18 @@ public:
     // The bank index (0..583) of the selected cabinet and microphone set-up.
     int32_t cabinetIndex() const;
 
-    // The chain defers the work behind the first filter to the end of each
-    // run of frames (see processChannel). Pushes the frames still pending
-    // through every stage, leaving each object as frame-by-frame processing
-    // would have; for inspecting the objects between frames.
+    // On block-delayed engines (the measuring builds) the chain defers the
+    // work behind the first filter to the end of each run of frames (see
+    // DravikDeferred.cpp). Pushes the frames still pending through every
+    // stage, leaving each object as frame-by-frame processing would have;
+    // for inspecting the objects between frames. With the product's
+    // zero-latency engines nothing is ever pending.
     void flushChain();
-    // Diagnostics: true runs every frame through the whole chain at once,
-    // the reference the deferred form is held to.
-    void setFrameByFrame(bool on) { m_frameByFrame = on; }
+    // Diagnostics: true runs each channel through its whole chain on its
+    // own, frame by frame, every object through its own processing: the
+    // reference the fast forms are held to (the product's stereo chain,
+    // the deferred runs of the block-delayed builds).
+    void setReferenceChain(bool on) { m_referenceChain = on; }
 
     // ---- control variables (named as their controls' variables) ----
     float m_fGain = 0.0f;
@@ -125,6 +130,23 @@ public:
     CFFTFilter* m_pCoupling2[kChannels] = {};
     CNoiseGate* m_pNoiseGate[kChannels] = {};
 
+private:
+    // Steps shared by postCreate and prepareStream; with `flatWindows` the
+    // cabinets' decay windows are set flat too (once, at creation).
+    void configure(bool flatWindows);
+    void deleteObjects();
+
+    // The chain (DravikChain.cpp): its input steps up to the first filter,
+    // one channel through all of it, both channels of a frame.
+    double chainInput(int channel, double x);
+    double runChain(int channel, double x);
+    void processStereo(const double* x, double* y);
+    // One channel's frame, by whichever form the build runs.
+    double processChannel(int channel, double x);
+    bool m_referenceChain = false;
+
+#if ZELVAR_ENGINE_DELAYS_BLOCKS
+public:
     // The longest run of frames the chain defers: the cabinet's block.
     static constexpr int32_t kMaxRun = 32;
 
@@ -156,16 +178,9 @@ private:
         }
     };
 
-    // Steps shared by postCreate and prepareStream; with `flatWindows` the
-    // cabinets' decay windows are set flat too (once, at creation).
-    void configure(bool flatWindows);
-    double runChain(int channel, double x);
-    double chainInput(int channel, double x);
-    double processChannel(int channel, double x);
     void flushChannel(int channel);
     SChainSettings currentChainSettings() const;
     int32_t framesToNextBlockEnd(int channel) const;
-    void deleteObjects();
 
     // Deferred frames, per channel: the inputs of the first filter, the
     // settings they were made with and how many frames the run may hold.
@@ -175,7 +190,16 @@ private:
     SChainSettings m_pendingSettings[kChannels];
     double m_runA[kMaxRun] = {};
     double m_runB[kMaxRun] = {};
-    bool m_frameByFrame = false;
+#else
+    // Both channels stage by stage, the filters' steps inlined, built for
+    // each instruction set (vectors of W doubles in the filters' sums,
+    // fused multiply-adds where there is FMA).
+    template <int W, bool Fused>
+    void stereoChain(const double* x, double* y);
+    void stereoChainWidest(const double* x, double* y);
+    void stereoChainWide(const double* x, double* y);
+    void stereoChainPortable(const double* x, double* y);
+#endif
 
     // The 16 preset blocks the table builder allocates (never read).
     double* presetBlocks[kPresetSlots] = {};

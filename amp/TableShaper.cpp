@@ -63,6 +63,17 @@ CTableShaper::CTableShaper(int32_t N)
       m_entriesPerUnit(static_cast<double>(m_last) / 2.0),
       m_step(2.0 / static_cast<double>(m_last))
 {
+    formSegments();
+}
+
+void CTableShaper::formSegments()
+{
+    const double* T = m_table.values;
+    for (int32_t i = 0; i < m_last; ++i)
+    {
+        m_slopes[i] = (T[i + 1] - T[i]) * m_entriesPerUnit;
+        m_starts[i] = static_cast<double>(i) * m_step;
+    }
 }
 
 void CTableShaper::selectCurve(int32_t i)
@@ -70,10 +81,13 @@ void CTableShaper::selectCurve(int32_t i)
     if (m_size == kPowerAmpCurveLength)
     {
         m_table.values = powerAmpCurve();
-        return;
     }
-    const double* curve = tubeCurve(i);
-    m_table.values = curve ? curve : tubeCurve(0);
+    else
+    {
+        const double* curve = tubeCurve(i);
+        m_table.values = curve ? curve : tubeCurve(0);
+    }
+    formSegments();
 }
 
 void CTableShaper::shapeRun(double* v, int32_t count, double gain)
@@ -87,6 +101,6 @@ void CTableShaper::shapeRun(double* v, int32_t count, double gain)
         done = shapeFourAtATime(v, count, gain, T, m_last, m_entriesPerUnit, m_step);
 #endif
     for (int32_t i = done; i < count; ++i)
-        v[i] = value(v[i] * gain, T, m_last, m_entriesPerUnit, m_step);
+        v[i] = value(v[i] * gain, T, m_slopes, m_starts, m_last, m_entriesPerUnit);
     m_lastOutput = v[count - 1];
 }

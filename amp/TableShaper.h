@@ -5,6 +5,8 @@
 // channel; shaping allocates nothing.
 #pragma once
 
+#include "spectral/VectorPair.h"
+
 #include <cstdint>
 
 class CTableShaper
@@ -46,9 +48,13 @@ public:
     // visible downstream instead of turning into an arbitrary curve value.
     double shape(double x)
     {
-        m_lastOutput = value(x, m_table.values, m_last, m_entriesPerUnit, m_step);
+        m_lastOutput = value(x, m_table.values, m_slopes, m_starts, m_last, m_entriesPerUnit);
         return m_lastOutput;
     }
+
+    // The two channels' stages at once: {left.shape(x[0]), right.shape(x[1])},
+    // lane by lane the same operations.
+    static ZELVAR_PAIR_INLINE DoublePair shapeBoth(CTableShaper& left, CTableShaper& right, DoublePair x);
 
     // v[i] = shape(v[i] * gain) for i < count, in order. Where the processor
     // has AVX2 the run is shaped four samples at a time, with the very same
@@ -60,7 +66,11 @@ public:
     const CTableRef& table() const { return m_table; }
 
 private:
-    static double value(double x, const double* T, int32_t last, double s, double step)
+    // slopes[i] = (T[i + 1] - T[i]) s and starts[i] = i h are formed once
+    // per curve: the same values the formula forms, found by the index
+    // rather than computed from it, which shortens the way to the output.
+    static double value(double x, const double* T, const double* slopes, const double* starts, int32_t last,
+                        double s)
     {
         const double top = static_cast<double>(last - 1);
         const double t = s * x + s; // fractional entry index of x
@@ -69,15 +79,45 @@ private:
         const int32_t beyondTop = t >= static_cast<double>(last);
         // When beyond the top, i is M - 1 and T[i + 1] is the anchor T[M].
         const double anchor = T[i + beyondTop];
-        const double offsets[2] = {x + 1.0 - static_cast<double>(i) * step, x - 1.0};
-        const double y = anchor + (T[i + 1] - T[i]) * s * offsets[beyondTop];
+        const double offsets[2] = {x + 1.0 - starts[i], x - 1.0};
+        const double y = anchor + slopes[i] * offsets[beyondTop];
         return x != x ? x : y;
     }
+    void formSegments();
+
+    static constexpr int32_t kMaxSegments = 100;
 
     int32_t m_size;
     CTableRef m_table;
+    double m_slopes[kMaxSegments] = {};
+    double m_starts[kMaxSegments] = {};
     int32_t m_last;          // index of the last entry, M: 100 or 50
     double m_entriesPerUnit; // s = M / 2: 50 or 25
     double m_step;           // h = 2 / M
     double m_lastOutput = 0.0;
 };
+
+ZELVAR_PAIR_INLINE DoublePair CTableShaper::shapeBoth(CTableShaper& left, CTableShaper& right, DoublePair x)
+{
+    const DoublePair s = {left.m_entriesPerUnit, right.m_entriesPerUnit};
+    const DoublePair top = {static_cast<double>(left.m_last - 1), static_cast<double>(right.m_last - 1)};
+    const DoublePair last = {static_cast<double>(left.m_last), static_cast<double>(right.m_last)};
+    const DoublePair zero = {0.0, 0.0};
+    const DoublePair one = {1.0, 1.0};
+    const DoublePair t = s * x + s;
+    const DoublePair low = t > zero ? t : zero;
+    const DoublePair clamped = low < top ? low : top;
+    const int32_t i0 = static_cast<int32_t>(clamped[0]);
+    const int32_t i1 = static_cast<int32_t>(clamped[1]);
+    const MaskPair beyondTop = t >= last;
+    const DoublePair anchor = {left.m_table.values[i0 - static_cast<int32_t>(beyondTop[0])],
+                               right.m_table.values[i1 - static_cast<int32_t>(beyondTop[1])]};
+    const DoublePair slope = {left.m_slopes[i0], right.m_slopes[i1]};
+    const DoublePair start = {left.m_starts[i0], right.m_starts[i1]};
+    const DoublePair offset = beyondTop ? x - one : x + one - start;
+    const DoublePair y = anchor + slope * offset;
+    const DoublePair shaped = x != x ? x : y;
+    left.m_lastOutput = shaped[0];
+    right.m_lastOutput = shaped[1];
+    return shaped;
+}

@@ -144,9 +144,16 @@ void BM_AmplifierPreset3(benchmark::State& state)
 }
 BENCHMARK(BM_AmplifierPreset3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same amplifier built with the literal streaming engine: the cost of
-// the engines in their literal, block-by-bin form, for comparison with the
-// line above.
+// The same amplifier built on the block-delayed fast engines the product
+// ran on before its engines lost their delay (825 samples of it), and on the
+// literal streaming engines (block by bin), for comparison with the line
+// above.
+void BM_AmplifierPreset3BlockDelayedEngine(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, ZELVAR_BLOCK_DELAYED_BUNDLE);
+}
+BENCHMARK(BM_AmplifierPreset3BlockDelayedEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_AmplifierPreset3LiteralEngine(benchmark::State& state)
 {
     runAmplifier(state, nullptr, ZELVAR_LITERAL_BUNDLE);

@@ -1,13 +1,16 @@
 // The spectral filters' cost. Streaming: ns per sample of processSample +
-// getOutput for one amplifier filter (N 2048, B 64) and one cabinet-sized
-// engine (N 1024, B 32), each with the literal reference engine on the same
-// impulse and a direct 1024-tap FIR measured in the same run. Design: one designToneStack per model and one designGainNetwork per
-// type, each a full redesign as a knob automation triggers it.
+// getOutput for one amplifier filter (N 2048, B 64) and the cabinet (N 1024,
+// B 32) on each streaming engine (the product's zero-latency one, the
+// block-delayed one and the literal one) on the same impulse, and a direct
+// 1024-tap FIR measured in the same run. Design: one designToneStack per
+// model and one designGainNetwork per type, each a full redesign as a knob
+// automation triggers it.
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/FastRealFFT.h"
 #include "spectral/StreamingConvolver.h"
 #include "spectral/StreamingConvolverReference.h"
+#include "spectral/ZeroLatencyConvolver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,42 +54,41 @@ void streamBlock(Stream& stream, const std::vector<double>& input, benchmark::St
         benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Each engine on the amplifier's filters and cabinet: the zero-latency one
+// the product runs, the block-delayed one it replaced, and the literal one.
+#define ZELVAR_EACH_ENGINE(name)                                                                                      \
+    BENCHMARK_TEMPLATE(name, CZeroLatencyConvolver);                                                                   \
+    BENCHMARK_TEMPLATE(name, CStreamingConvolver);                                                                     \
+    BENCHMARK_TEMPLATE(name, CStreamingConvolverReference)
+
+// A tone-stack filter's working impulse (zero from N/2 on, as every designed
+// filter's), N 2048 in blocks of 64.
+template <typename Engine>
 void BM_FilterStream_N2048_B64(benchmark::State& state)
 {
     CFFTFilter filter(CFFTFilter::Kind::ToneStack, kRate, 0, 2048, 2048, 64, 0, 0.5, 0.5, 0.5);
     filter.setDecay(0.0, kRate);
-    filter.setOutputGain(1.0);
-    const std::vector<double> input = randomValues(kBlock, 1u);
-    streamBlock(filter, input, state);
-}
-BENCHMARK(BM_FilterStream_N2048_B64);
-
-// The literal engine on the tone-stack filter's working impulse (zero from
-// N/2 on, as every designed filter's).
-void BM_FilterStreamReference_N2048_B64(benchmark::State& state)
-{
-    CFFTFilter filter(CFFTFilter::Kind::ToneStack, kRate, 0, 2048, 2048, 64, 0, 0.5, 0.5, 0.5);
-    filter.setDecay(0.0, kRate);
-    CStreamingConvolverReference engine(2048, 2048, 64, 0, 0);
+    Engine engine(2048, 2048, 64, 0, 0);
     std::copy_n(filter.workingImpulse(), 2048, engine.workingImpulse());
     const std::vector<double> input = randomValues(kBlock, 1u);
     streamBlock(engine, input, state);
 }
-BENCHMARK(BM_FilterStreamReference_N2048_B64);
+ZELVAR_EACH_ENGINE(BM_FilterStream_N2048_B64);
 
-// Engines alone with a random impulse filling every partition.
+// A recorded cabinet of the bank at unity mix, N 1024 in blocks of 32.
 template <typename Engine>
-void BM_CabinetEngineStream_N1024_B32(benchmark::State& state)
+void BM_CabinetStream_N1024_B32(benchmark::State& state)
 {
+    CCabConvolver cab(8 + 72, kRate, 0, 1024, 1024, 32, 0);
+    cab.setDecays(0.0, 0.0, 0.0, kRate);
     Engine engine(1024, 1024, 32, 0, 0);
-    const std::vector<double> h = randomValues(1024, 2u);
-    std::copy(h.begin(), h.end(), engine.workingImpulse());
-    const std::vector<double> input = randomValues(kBlock, 3u);
+    std::copy_n(cab.workingImpulse(), 1024, engine.workingImpulse());
+    const std::vector<double> input = randomValues(kBlock, 4u);
     streamBlock(engine, input, state);
 }
-BENCHMARK_TEMPLATE(BM_CabinetEngineStream_N1024_B32, CStreamingConvolver);
-BENCHMARK_TEMPLATE(BM_CabinetEngineStream_N1024_B32, CStreamingConvolverReference);
+ZELVAR_EACH_ENGINE(BM_CabinetStream_N1024_B32);
 
+// Engines alone with a random impulse filling every partition.
 template <typename Engine>
 void BM_EngineStream_N2048_B64(benchmark::State& state)
 {
@@ -96,19 +98,7 @@ void BM_EngineStream_N2048_B64(benchmark::State& state)
     const std::vector<double> input = randomValues(kBlock, 3u);
     streamBlock(engine, input, state);
 }
-BENCHMARK_TEMPLATE(BM_EngineStream_N2048_B64, CStreamingConvolver);
-BENCHMARK_TEMPLATE(BM_EngineStream_N2048_B64, CStreamingConvolverReference);
-
-// The cabinet convolver as the amplifier uses it: a recorded cabinet from
-// the bank, windows set, mix at unity.
-void BM_CabConvolver(benchmark::State& state)
-{
-    CCabConvolver cab(8 + 72, 48000, 0, 1024, 1024, 32, 0);
-    cab.setDecays(0.0, 0.0, 0.0, 48000);
-    const std::vector<double> input = randomValues(kBlock, 4u);
-    streamBlock(cab, input, state);
-}
-BENCHMARK(BM_CabConvolver);
+ZELVAR_EACH_ENGINE(BM_EngineStream_N2048_B64);
 
 // Baseline: y[t] = sum of 1024 taps times the last 1024 inputs, the history
 // kept twice over so that every dot product reads one contiguous run.

@@ -1,7 +1,8 @@
 // The speaker cabinet and microphone: one channel convolved with a 1024-
 // sample impulse response that is the weighted sum of three tables of the
-// cabinet impulse bank (the Lo, Width and Hi slots). The effect owns one
-// per channel with N 1024, impulse length 1024, B 32 (63 samples of delay);
+// cabinet impulse bank (the Lo, Width and Hi slots), streamed through the
+// streaming engine (StreamingEngine.h: in the product the zero-latency one).
+// The effect owns one per channel with N 1024, impulse length 1024, B 32;
 // the right channel subtracts the Width slot, which makes "Width" a stereo
 // width control for the composed cabinets.
 //
@@ -38,15 +39,14 @@ public:
 
     void processSample(double x) { m_stream.processSample(x); }
     double getOutput() const { return m_stream.getOutput(); }
-    int32_t framesToBlockEnd() const { return m_stream.framesToBlockEnd(); }
-    double outputAhead(int32_t ahead) const { return m_stream.outputAhead(ahead); }
-    void processRun(const double* in, double* out, int32_t count) { m_stream.processRun(in, out, count); }
 
     const double* workingImpulse() const { return m_stream.workingImpulse(); }
     const CImpulseTable& loSlot() const { return m_loSlot; }
     const CImpulseTable& widthSlot() const { return m_widthSlot; }
     const CImpulseTable& hiSlot() const { return m_hiSlot; }
     int32_t latency() const { return m_stream.latency(); }
+    CStreamingEngine& stream() { return m_stream; }
+    const CStreamingEngine& stream() const { return m_stream; }
 
 private:
     CStreamingEngine m_stream;

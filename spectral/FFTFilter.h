@@ -1,10 +1,10 @@
 // A spectral filter: an analog network given as a rational transfer
 // function H(s) is sampled on the bins of an N-point FFT, turned into an
 // impulse response by one inverse transform, and streamed through the
-// partitioned convolution of CStreamingConvolver. The effect owns one per
-// channel for each stage filter, gain network, coupling network and tone
-// stack, built with N 2048, impulse length 2048 and B 64 (127 samples of
-// delay).
+// partitioned convolution of the streaming engine (StreamingEngine.h: in
+// the product the zero-latency one, which adds no delay). The effect owns
+// one per channel for each stage filter, gain network, coupling network and
+// tone stack, built with N 2048, impulse length 2048 and B 64.
 //
 // The working impulse that streams is window x output gain x designed
 // impulse. The window is zero until the first setDecay, so a new filter
@@ -39,7 +39,7 @@ public:
     };
 
     // N is rounded down to a power of two (at least 4); impulseLength, B
-    // and firstOffset are fitted as CStreamingConvolver describes. treble,
+    // and firstOffset are fitted as fitStreamingGeometry describes. treble,
     // mids and bass are used by the tone-stack kind only.
     CFFTFilter(Kind kind, int32_t sampleRate, int32_t channel, int32_t N, int32_t impulseLength, int32_t B,
                int32_t firstOffset, double treble = 0.5, double mids = 0.5, double bass = 0.5);
@@ -53,9 +53,6 @@ public:
 
     void processSample(double x) { m_stream.processSample(x); }
     double getOutput() const { return m_stream.getOutput(); }
-    int32_t framesToBlockEnd() const { return m_stream.framesToBlockEnd(); }
-    double outputAhead(int32_t ahead) const { return m_stream.outputAhead(ahead); }
-    void processRun(const double* in, double* out, int32_t count) { m_stream.processRun(in, out, count); }
 
     // window[i] = exp(-i rate / sampleRate) over the partitions; rebuilds.
     void setDecay(double rate, int32_t sampleRate);
@@ -91,6 +88,7 @@ public:
     const CImpulseTable& designedImpulse() const { return m_designedImpulse; }
     const Complex* designResponse() const { return m_designResponse.data(); }
     const double* workingImpulse() const { return m_stream.workingImpulse(); }
+    CStreamingEngine& stream() { return m_stream; }
     const CStreamingEngine& stream() const { return m_stream; }
 
 private:

@@ -1,6 +1,9 @@
-// The streaming half of the spectral filters: a uniformly partitioned FFT
+// The block-delayed fast streaming engine: a uniformly partitioned FFT
 // convolution of one channel with a working impulse response, B samples per
-// block and P partitions of B samples.
+// block and P partitions of B samples, 2B - 1 samples late. The spectral
+// filters streamed on it until the zero-latency engine
+// (ZeroLatencyConvolver.h) took its place; it remains in the ZelvarBlockDelayed
+// build, the measure of what streaming without delay costs.
 //
 // Users own one engine each and write the impulse they want convolved into
 // workingImpulse()[firstOffset() .. endOffset()):

@@ -1,10 +1,12 @@
 // The amplifier engine: cabinet selection, what a control change redesigns,
 // the routing rules of the frame, and the sound of every factory preset.
 #include "amp/Dravik.h"
+#include "amp/DCBlocker.h"
 #include "amp/NoiseGate.h"
 #include "amp/TableShaper.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
+#include "spectral/WideVectors.h"
 #include "tools/render/GuitarRiff.h"
 
 #include "AllocationCounter.h"
@@ -16,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,17 +110,27 @@ TEST(Dravik, PrepareZeroesTheMeters)
     EXPECT_EQ(amp->m_fMeterValueOUTR, 0.0f);
 }
 
-TEST(Dravik, TheChainDelaysBy825SamplesOr762WithoutTheCabinet)
+// The product's engines add no delay: an impulse is heard in its own frame,
+// wherever it falls in the engines' blocks. The builds on block-delayed
+// engines delay it by 127 samples per filter and 63 in the cabinet.
+TEST(Dravik, AnImpulseIsHeardAfterTheEnginesDelay)
 {
+#if ZELVAR_ENGINE_DELAYS_BLOCKS
+    const int32_t delay[2] = {825, 762};
+#else
+    const int32_t delay[2] = {0, 0};
+#endif
     for (const bool cabinetOff : {false, true})
+    for (const size_t at : {size_t{0}, size_t{31}, size_t{64 * 5 + 1}})
     {
+        SCOPED_TRACE(std::string(cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " + std::to_string(at));
         auto silent = makeAmp();
         auto excited = makeAmp();
         set(*silent, "Cab Sw", cabinetOff ? 1.0f : 0.0f);
         set(*excited, "Cab Sw", cabinetOff ? 1.0f : 0.0f);
         const auto a = run(*silent, std::vector<float>(2048, 0.0f));
-        const auto b = run(*excited, impulse(2048));
-        EXPECT_EQ(firstDifference(a, b), cabinetOff ? 762 : 825);
+        const auto b = run(*excited, impulse(2048, at));
+        EXPECT_EQ(firstDifference(a, b), static_cast<int32_t>(at) + delay[cabinetOff ? 1 : 0]);
     }
 }
 
@@ -324,23 +337,16 @@ TEST(Dravik, MoreGainMeansMoreOddAndEvenHarmonics)
     EXPECT_GT(previousOdd, 0.1); // clearly distorted at half gain
 }
 
-} // namespace
-
-// The chain behind the first filter runs a run of frames at a time; the
-// frame-by-frame chain is its reference. Every control jumps at random
-// frames (redesigns, the cabinet switch, the vintage routing, the pushes),
-// frames alternate between one and two input channels, and the input has
-// silence, huge values and NaN: both forms must agree bit for bit.
-TEST(Dravik, DeferredChainEqualsFrameByFrameBitForBit)
+void expectFastChainEqualsTheReference()
 {
-    auto deferred = makeAmp();
+    auto fast = makeAmp();
     auto reference = makeAmp();
-    reference->setFrameByFrame(true);
+    reference->setReferenceChain(true);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int32_t> control(0, CDravik::kControlCount - 1);
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
     std::uniform_int_distribution<int32_t> gap(1, 300);
-    const int32_t cabSwitch = position(*deferred, "Cab Sw");
+    const int32_t cabSwitch = position(*fast, "Cab Sw");
 
     int32_t nextChange = gap(rng);
     int32_t finite = 0;
@@ -352,7 +358,7 @@ TEST(Dravik, DeferredChainEqualsFrameByFrameBitForBit)
             // the hand-over between them get plenty of use.
             const int32_t p = value(rng) < 0.15f ? cabSwitch : control(rng);
             const float v = value(rng);
-            deferred->setControlNormalized(p, v, true);
+            fast->setControlNormalized(p, v, true);
             reference->setControlNormalized(p, v, true);
             nextChange += gap(rng);
         }
@@ -367,7 +373,7 @@ TEST(Dravik, DeferredChainEqualsFrameByFrameBitForBit)
         const int32_t channels = (frame / 700) % 4 == 3 ? 1 : 2;
         float a[2] = {0.0f, 0.0f};
         float b[2] = {0.0f, 0.0f};
-        deferred->processFrame(in, a, channels, 2);
+        fast->processFrame(in, a, channels, 2);
         reference->processFrame(in, b, channels, 2);
         ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "frame " << frame;
         finite += std::isfinite(a[0]) && std::isfinite(a[1]) ? 1 : 0;
@@ -375,11 +381,39 @@ TEST(Dravik, DeferredChainEqualsFrameByFrameBitForBit)
     EXPECT_GT(finite, 36000);
 
     // Pushed through, every stage holds what frame-by-frame processing left.
-    deferred->flushChain();
+    fast->flushChain();
     for (int c = 0; c < CDravik::kChannels; ++c)
     {
-        EXPECT_EQ(deferred->m_pCabinet[c]->getOutput(), reference->m_pCabinet[c]->getOutput());
-        EXPECT_EQ(deferred->m_pToneStack[c]->getOutput(), reference->m_pToneStack[c]->getOutput());
-        EXPECT_EQ(deferred->m_pPowerAmp[c]->lastOutput(), reference->m_pPowerAmp[c]->lastOutput());
+        EXPECT_EQ(fast->m_pDCBlocker[c]->lastOutput(), reference->m_pDCBlocker[c]->lastOutput());
+        EXPECT_EQ(fast->m_pPowerAmp[c]->lastOutput(), reference->m_pPowerAmp[c]->lastOutput());
     }
+}
+
+} // namespace
+
+// The fast form of the chain (the product's stereo chain, both channels
+// stage by stage; on block-delayed engines the runs of deferred frames)
+// against its reference, each channel through its objects' own processing
+// frame by frame. Every control jumps at random frames (redesigns, the
+// cabinet switch, the vintage routing, the pushes), frames alternate
+// between one and two input channels, and the input has silence, huge
+// values and NaN: both forms must agree bit for bit, in every build of the
+// loops.
+TEST(Dravik, FastChainEqualsTheReferenceChainBitForBit)
+{
+    struct Loops
+    {
+        const char* name;
+        bool wide, widest;
+    };
+    for (const Loops loops : {Loops{"512-bit loops if available", true, true},
+                              Loops{"AVX2 loops if available", true, false}, Loops{"portable loops", false, false}})
+    {
+        SCOPED_TRACE(loops.name);
+        allowWideVectors(loops.wide);
+        allowWidestVectors(loops.widest);
+        expectFastChainEqualsTheReference();
+    }
+    allowWideVectors(true);
+    allowWidestVectors(true);
 }

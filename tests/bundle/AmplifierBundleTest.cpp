@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ protected:
     // Renders `frames` of input (the same on every channel) through a fresh
     // instance whose controls are first set by title to normalized values.
     std::vector<float> render(const std::vector<float>& input, int32 channels,
-                              const std::vector<std::pair<const char*, double>>& settings)
+                              const std::vector<std::pair<const char*, double>>& settings, double rate = 48000.0)
     {
         EXPECT_TRUE(module->ok()) << module->error();
         PluginInstance instance(*module);
@@ -44,7 +45,8 @@ protected:
         ProcessBuffers buffers(config);
         const SpeakerArrangement arr = channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
         EXPECT_EQ(instance.setBusArrangements(arr, arr), kResultOk);
-        EXPECT_EQ(instance.setupProcessing(48000.0, 256), kResultOk);
+        EXPECT_EQ(instance.setupProcessing(rate, 256), kResultOk);
+        EXPECT_EQ(instance.processor()->getLatencySamples(), 0u);
         EXPECT_EQ(instance.activate(), kResultOk);
         for (const auto& [title, value] : settings)
         {
@@ -79,13 +81,25 @@ protected:
 
 Module* AmplifierBundleTest::module = nullptr;
 
-TEST_F(AmplifierBundleTest, AnImpulseArrivesAfter825SamplesOr762WithoutTheCabinet)
+// The plug-in reports no latency, and adds none: an impulse is heard in its
+// own sample, with and without the cabinet, at every common rate, wherever
+// it falls in the host's and the engines' blocks.
+TEST_F(AmplifierBundleTest, AnImpulseIsHeardInItsOwnSample)
 {
-    std::vector<float> silence(2048, 0.0f), impulse(2048, 0.0f);
-    impulse[0] = 0.5f;
-    EXPECT_EQ(firstDifference(render(silence, 2, {}), render(impulse, 2, {})), 825);
-    const std::vector<std::pair<const char*, double>> cabinetOff = {{"Cab Sw", 1.0}};
-    EXPECT_EQ(firstDifference(render(silence, 2, cabinetOff), render(impulse, 2, cabinetOff)), 762);
+    for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0})
+    for (const bool cabinetOff : {false, true})
+    for (const size_t at : {size_t{0}, size_t{1000}, size_t{1777}})
+    {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, " + (cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " +
+                     std::to_string(at));
+        std::vector<float> silence(2048, 0.0f), impulse(2048, 0.0f);
+        impulse[at] = 0.5f;
+        std::vector<std::pair<const char*, double>> settings;
+        if (cabinetOff)
+            settings.emplace_back("Cab Sw", 1.0);
+        EXPECT_EQ(firstDifference(render(silence, 2, settings, rate), render(impulse, 2, settings, rate)),
+                  static_cast<int32>(at));
+    }
 }
 
 TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)

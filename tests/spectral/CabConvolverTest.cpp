@@ -85,16 +85,19 @@ TEST(CabConvolver, AUnitImpulseComesBackAsTheWorkingImpulse)
 {
     const auto cab = makeCab(8 + 72, 44100, 0);
     const double* h = cab->workingImpulse();
+    const int delay = cab->latency();
     std::vector<double> out;
-    for (int i = 0; i < 63 + 1024 + 10; ++i)
+    for (int i = 0; i < delay + 1024 + 10; ++i)
     {
         cab->processSample(i == 0 ? 1.0 : 0.0);
         out.push_back(cab->getOutput());
     }
-    for (int i = 0; i < 63; ++i)
+    for (int i = 0; i < delay; ++i)
         ASSERT_EQ(out[static_cast<size_t>(i)], 0.0) << i;
     for (int i = 0; i < 1024; ++i)
-        ASSERT_NEAR(out[static_cast<size_t>(63 + i)], h[i], 1e-12) << i;
+        ASSERT_NEAR(out[static_cast<size_t>(delay + i)], h[i], 1e-12) << i;
+    for (int i = delay + 1024; i < delay + 1024 + 10; ++i)
+        ASSERT_NEAR(out[static_cast<size_t>(i)], 0.0, 1e-12) << i;
 }
 
 TEST(CabConvolver, SilentMixIsExactlyZeroAfter1086Samples)

@@ -217,7 +217,7 @@ TEST_F(FFTFilterTest, PlainGainNetworkIsASingleTap)
     for (int32_t t = 0; t < 3 * kN; ++t)
     {
         filter.processSample(t == 0 ? 1.0 : 0.0);
-        ASSERT_NEAR(filter.getOutput(), t == 127 ? 0.5 : 0.0, 1e-15) << "t = " << t;
+        ASSERT_NEAR(filter.getOutput(), t == filter.latency() ? 0.5 : 0.0, 1e-15) << "t = " << t;
     }
 }
 
@@ -258,8 +258,9 @@ TEST_F(FFTFilterTest, StreamsItsWorkingImpulse)
     {
         filter.processSample(x[t]);
         double expected = 0.0;
-        for (long j = 0; j < kN && static_cast<long>(t) - 127 - j >= 0; ++j)
-            expected += h[static_cast<size_t>(j)] * x[static_cast<size_t>(static_cast<long>(t) - 127 - j)];
+        const long delayed = static_cast<long>(t) - filter.latency();
+        for (long j = 0; j < kN && delayed - j >= 0; ++j)
+            expected += h[static_cast<size_t>(j)] * x[static_cast<size_t>(delayed - j)];
         ASSERT_NEAR(filter.getOutput(), expected, 1e-12) << "t = " << t;
     }
 }
