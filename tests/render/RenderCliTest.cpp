@@ -251,12 +251,40 @@ TEST_F(RenderCliTest, DemoRendersTheBuiltInRiff)
     EXPECT_NE(r.output.find("default"), std::string::npos);
 }
 
+// An impulse against silence through the amplifier: heard in its own sample
+// by the product, 825 samples late by the build on the literal engines
+// (762 without the cabinet), with the latency each reports.
+TEST_F(RenderCliTest, LatencyIsMeasuredWithAnImpulse)
+{
+    struct Case
+    {
+        const char* bundle;
+        std::string arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {ZELVAR_BUNDLE, "--latency", "first heard at sample 1000, 0 samples (0.00 ms) later; reported latency 0"},
+        {ZELVAR_BUNDLE, "--latency 96000 --preset 3 --set \"Cab Sw=ON\"", "(96000 Hz): first heard at sample 1000, 0 "},
+        {ZELVAR_LITERAL_BUNDLE, "--latency", "first heard at sample 1825, 825 samples (17.19 ms) later"},
+        {ZELVAR_LITERAL_BUNDLE, "--latency 44100 --set \"Cab Sw=ON\"", "first heard at sample 1762, 762 samples"},
+    };
+    for (const Case& c : cases)
+    {
+        const RunResult r = run(std::string("--plugin '") + c.bundle + "' " + c.arguments, false);
+        ASSERT_EQ(r.status, 0) << c.arguments << ": " << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.arguments << ": " << r.output;
+    }
+    const RunResult bad = run("--latency 10");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.output.find("--latency takes a sample rate"), std::string::npos) << bad.output;
+}
+
 TEST_F(RenderCliTest, HelpDocumentsEveryOption)
 {
     const RunResult r = run("--help", false);
     ASSERT_EQ(r.status, 0);
     for (const char* option : {"--plugin", "--preset", "--set", "--state-in", "--state-out", "--block", "--list-params",
-                               "--list-presets", "--demo", "--quiet"})
+                               "--list-presets", "--demo", "--latency", "--quiet"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 

@@ -21,6 +21,7 @@ namespace {
 const char* kUsage = R"(usage: zelvar-render [options] INPUT OUTPUT
        zelvar-render --demo [DIR]
        zelvar-render --list-params | --list-presets [--plugin BUNDLE]
+       zelvar-render --latency [RATE] [--preset ...] [--set ...]
 
 Processes an audio file through a VST 3 plug-in (by default the Zelvar
 bundle built with this program) and writes the result.
@@ -44,6 +45,11 @@ options:
   --list-presets      list the preset names, then exit
   --demo [DIR]        render a built-in guitar riff through every preset into
                       DIR/<preset name>.wav (DIR defaults to out/)
+  --latency [RATE]    measure the delay the plug-in adds at RATE Hz (default
+                      48000): an impulse at sample 1000 and silence are
+                      rendered with the chosen preset and settings, and the
+                      first sample where the two outputs differ is printed,
+                      beside the latency the plug-in reports
   --quiet             no progress and no report
   -h, --help          this text
 
@@ -64,6 +70,8 @@ struct Options
     bool listPresets = false;
     bool demo = false;
     std::string demoDir = "out";
+    bool latency = false;
+    int latencyRate = 48000;
     bool quiet = false;
     std::vector<std::string> positional;
 };
@@ -160,6 +168,22 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 o.demoDir = argv[++i];
         }
+        else if (a == "--latency")
+        {
+            o.latency = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+            {
+                v = argv[++i];
+                char* end = nullptr;
+                const long rate = std::strtol(v.c_str(), &end, 10);
+                if (end == v.c_str() || *end != 0 || rate < 8000 || rate > 384000)
+                {
+                    error = "--latency takes a sample rate from 8000 to 384000 Hz, got \"" + v + "\"";
+                    return false;
+                }
+                o.latencyRate = static_cast<int>(rate);
+            }
+        }
         else if (a.size() > 1 && a[0] == '-')
         {
             error = "unknown option " + a + " (see --help)";
@@ -170,7 +194,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
     }
     if (o.plugin.empty())
         o.plugin = defaultBundle();
-    if (!o.demo && !o.listParams && !o.listPresets && o.positional.size() != 2)
+    if (!o.demo && !o.latency && !o.listParams && !o.listPresets && o.positional.size() != 2)
     {
         error = "expected INPUT and OUTPUT (see --help)";
         return false;
@@ -280,6 +304,67 @@ int runDemo(const Options& o)
     return 0;
 }
 
+// The chosen state, preset and settings, in that order.
+bool configure(Renderer& renderer, const Options& o)
+{
+    if (!o.stateIn.empty() && !renderer.loadState(o.stateIn))
+        return false;
+    if (!o.preset.empty() && !renderer.selectPreset(o.preset))
+        return false;
+    for (const auto& s : o.sets)
+        if (!renderer.setParameter(s))
+            return false;
+    return true;
+}
+
+// Silence, and the same with one impulse, each through a fresh instance:
+// the first sample where the outputs differ is where the impulse is heard
+// (a plug-in's output at rest need not be zero, so it is compared with
+// silence through the plug-in rather than with zero).
+int runLatency(const Options& o)
+{
+    constexpr size_t kImpulseAt = 1000;
+    AudioData silence;
+    silence.sampleRate = o.latencyRate;
+    silence.channels.assign(2, std::vector<float>(static_cast<size_t>(o.latencyRate), 0.0f));
+    AudioData impulse = silence;
+    for (auto& channel : impulse.channels)
+        channel[kImpulseAt] = 0.5f;
+
+    AudioData outputs[2];
+    Steinberg::uint32 reported = 0;
+    for (int k = 0; k < 2; ++k)
+    {
+        Renderer renderer(o.plugin);
+        if (!renderer.ok() || !configure(renderer, o))
+            return failWith(renderer.error());
+        RenderReport report;
+        if (!renderer.render(k == 0 ? silence : impulse, o.block, outputs[k], report))
+            return failWith(renderer.error());
+        reported = renderer.instance()->processor()->getLatencySamples();
+    }
+    size_t heard = 0;
+    bool found = false;
+    for (size_t c = 0; c < outputs[0].channels.size() && c < outputs[1].channels.size(); ++c)
+        for (size_t i = 0; i < outputs[0].channels[c].size() && i < outputs[1].channels[c].size(); ++i)
+            if (outputs[0].channels[c][i] != outputs[1].channels[c][i])
+            {
+                if (!found || i < heard)
+                    heard = i;
+                found = true;
+                break;
+            }
+    if (!found)
+        return failWith("the impulse never reached the output");
+    const double rate = static_cast<double>(o.latencyRate);
+    const size_t delay = heard >= kImpulseAt ? heard - kImpulseAt : 0;
+    std::printf("impulse at sample %zu (%d Hz): first heard at sample %zu, %zu samples (%.2f ms) later; "
+                "reported latency %u samples (%.2f ms)\n",
+                kImpulseAt, o.latencyRate, heard, delay, 1000.0 * static_cast<double>(delay) / rate,
+                static_cast<unsigned>(reported), 1000.0 * static_cast<double>(reported) / rate);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,6 +376,8 @@ int main(int argc, char** argv)
 
     if (o.demo)
         return runDemo(o);
+    if (o.latency)
+        return runLatency(o);
 
     Renderer renderer(o.plugin);
     if (!renderer.ok())
@@ -323,13 +410,8 @@ int main(int argc, char** argv)
     AudioData input;
     if (!readAudioFile(inputPath, 2, input, error))
         return failWith(error);
-    if (!o.stateIn.empty() && !renderer.loadState(o.stateIn))
+    if (!configure(renderer, o))
         return failWith(renderer.error());
-    if (!o.preset.empty() && !renderer.selectPreset(o.preset))
-        return failWith(renderer.error());
-    for (const auto& s : o.sets)
-        if (!renderer.setParameter(s))
-            return failWith(renderer.error());
 
     AudioData output;
     RenderReport report;
