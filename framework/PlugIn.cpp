@@ -137,6 +137,22 @@ bool CPlugIn::processFrame(const float* input, float* output, int32_t numInputs,
     return true;
 }
 
+bool CPlugIn::processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels, int32_t frames)
+{
+    float in[2] = {0.0f, 0.0f};
+    float out[2] = {0.0f, 0.0f};
+    const int32_t used = channels == 2 ? 2 : 1;
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        for (int32_t c = 0; c < used; ++c)
+            in[c] = inputs[c][i];
+        processFrame(in, out, channels, channels);
+        for (int32_t c = 0; c < used; ++c)
+            outputs[c][i] = out[c];
+    }
+    return true;
+}
+
 bool CPlugIn::onControlChange(uint32_t controlId)
 {
     return true;
@@ -235,6 +251,11 @@ bool CPlugIn::processSidechain(const CSidechainInfo& sidechain)
 bool CPlugIn::reservedOperation()
 {
     return true;
+}
+
+bool CPlugIn::setQuality(uint32_t quality)
+{
+    return false;
 }
 
 // ---- control values ----
@@ -454,6 +475,33 @@ void CPlugIn::smoothControls()
             smoothAxis(joystickY);
         mixJoystick();
     }
+}
+
+bool CPlugIn::controlsAtRest() const
+{
+    if (joystickX.smooth || joystickY.smooth)
+        return false;
+    for (const CControlDescriptor* descriptor : smoothedControls)
+    {
+        if (!descriptor->smooth)
+            continue;
+        // The step smoothControls would take, and whether it would write
+        // anything new (a NaN never counts as at rest).
+        if (descriptor->dataType == kDataFloat && descriptor->floatVar != nullptr)
+        {
+            const float y = descriptor->smoothTarget * descriptor->smoothB + descriptor->smoothState * descriptor->smoothA;
+            if (!(y == descriptor->smoothLast && *descriptor->floatVar == descriptor->smoothTarget))
+                return false;
+        }
+        else if (descriptor->dataType == kDataDouble && descriptor->doubleVar != nullptr)
+        {
+            const double target = static_cast<double>(descriptor->smoothTarget);
+            const double y = target * descriptor->smoothBd + descriptor->smoothStated * descriptor->smoothAd;
+            if (!(y == descriptor->smoothLastd && *descriptor->doubleVar == target))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CPlugIn::prepareSmoother(CControlDescriptor& descriptor)

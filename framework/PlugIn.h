@@ -101,12 +101,27 @@ public:
     virtual void* handleEditorMessage(CEditorMessage& message);
     virtual bool processSidechain(const CSidechainInfo& sidechain);
     virtual bool reservedOperation();
+    // The rendering quality the host chose, an index into qualityItems. The
+    // shell calls it only for an effect that names qualityItems: on the
+    // audio thread, or while audio is stopped on the thread that restores.
+    virtual bool setQuality(uint32_t quality);
+    // `frames` frames of `channels` (1 or 2) channels in one call, each
+    // computed exactly as processFrame would compute it in its turn. The
+    // shell calls it only for an effect that sets processesFrameRuns: for
+    // the frames from one MIDI event to the next. The default runs
+    // processFrame frame by frame.
+    virtual bool processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels,
+                                 int32_t frames);
 
     // ---- control values, addressed by list position through the index ----
     void setControlNormalized(int32_t position, float value, bool applyNow);
     void setControlPlain(int32_t position, float value);
     float getControlValue(int32_t position) const;
     void smoothControls();
+    // True when smoothControls() would change no control value and call no
+    // onControlChange or onJoystickMix: every smoothed control at rest on
+    // its target, and no joystick axis smoothed.
+    bool controlsAtRest() const;
 
     // ---- vector joystick ----
     void setJoystickX(float x, bool flag);
@@ -127,6 +142,11 @@ public:
     bool outputOnly = false;
     bool wantsAllMidi = false;
     bool processWholeBuffers = false;
+    // In per-frame mode the shell hands the frames between MIDI events to
+    // processFrameRun in one call, and sends the host information once per
+    // run rather than once per frame. Not with a sidechain, nor for an
+    // outputOnly effect.
+    bool processesFrameRuns = false;
     int32_t sampleRate = 44100;
     const char* presetNames[kPresetSlots] = {};
     const char* effectName = "Name Not Set.";
@@ -139,6 +159,12 @@ public:
     float latencySamples = 0.0f;
     float tailMs = 0.0f;
     const char* buttonLabels[3] = {"B1", "B2", "B3"};
+    // An effect with a choice of rendering quality names it here as an
+    // enumeration text (item 0 renders as specified, "Exact"); the shell
+    // then offers a "Quality" host parameter of its own, outside the control
+    // list and its state, starting at initialQuality in a fresh instance.
+    const char* qualityItems = nullptr;
+    uint32_t initialQuality = 0;
     CControlDescriptor joystickX;
     CControlDescriptor joystickY;
 

@@ -18,6 +18,7 @@ enum FixedParameterId : Steinberg::Vst::ParamID
     kChannelPressureId = 0x806,
     kAllNotesOffId = 0x807,
     kBypassId = 0x808,
+    kQualityId = 0x809, // "Quality", for effects that name qualityItems
     kButton1Id = 0x8000,
     kButton2Id = 0x8001,
     kButton3Id = 0x8002,

@@ -231,6 +231,26 @@ void Processor::createFixedParameters()
     parameters.addParameter(new RangeParameter(STR16("Bypass"), kBypassId, nullptr, 0.0, 1.0, 0.0, 0,
                                                ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
 
+    if (const uint32_t count = qualityCount())
+    {
+        auto* list =
+            new StringListParameter(STR16("Quality"), kQualityId, nullptr, ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
+        for (int32_t n = 0;; ++n)
+        {
+            std::unique_ptr<char[]> item = enumItem(effect->qualityItems, n);
+            if (!item)
+                break;
+            HostText itemText(item.get());
+            list->appendString(itemText.text);
+        }
+        const uint32_t initial = std::min(effect->initialQuality, count - 1);
+        quality.store(initial);
+        const double normalized = count > 1 ? static_cast<double>(initial) / static_cast<double>(count - 1) : 0.0;
+        list->setNormalized(normalized);
+        list->getInfo().defaultNormalizedValue = normalized;
+        parameters.addParameter(list);
+    }
+
     struct MidiParameter
     {
         const char16* title;
@@ -269,7 +289,31 @@ tresult PLUGIN_API Processor::terminate()
 void Processor::prepareEffect(double rate)
 {
     effect->sampleRate = static_cast<int32_t>(rate);
+    // Before the effect prepares, so that it starts at the quality chosen
+    // rather than glides to it.
+    applyQuality();
     effect->prepareStream();
+}
+
+uint32_t Processor::qualityCount() const
+{
+    if (!effect || !effect->qualityItems)
+        return 0;
+    uint32_t count = 1;
+    for (const char* c = effect->qualityItems; *c; ++c)
+        count += *c == ',' ? 1 : 0;
+    return count;
+}
+
+void Processor::applyQuality()
+{
+    if (qualityCount() == 0)
+        return;
+    const uint32_t q = quality.load(std::memory_order_relaxed);
+    if (q == appliedQuality)
+        return;
+    appliedQuality = q;
+    effect->setQuality(q);
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
@@ -522,6 +566,11 @@ void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue*
         case kJoystickXId: effect->setJoystickX(2.0f * v - 1.0f, true); break;
         case kJoystickYId: effect->setJoystickY(2.0f * v - 1.0f, true); break;
         case kBypassId: bypass.store(v != 0.0f, std::memory_order_relaxed); break;
+        case kQualityId:
+            if (const uint32_t count = qualityCount())
+                quality.store(static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * (count - 1))),
+                              std::memory_order_relaxed);
+            break;
         case kPitchBendId:
         {
             const float bend = 2.0f * v - 1.0f;
@@ -620,6 +669,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     // automation of the same controls wins.
     handOver.drain(*effect);
     applyParameterChanges(data.inputParameterChanges, numSamples);
+    applyQuality();
 
     CHostInfo hostInfo;
     CHostInfo* info = nullptr;
@@ -677,6 +727,36 @@ void Processor::processFrames(ProcessData& data, int32_t channels, int32_t numSa
 
     Event event{};
     bool pending = midiEvents && midiEvents->eventCount() > 0 && midiEvents->fetchCurrent(event);
+
+    if (effect->processesFrameRuns && !withSidechain && !generator)
+    {
+        // The frames from one event to the next in one call. An event whose
+        // offset has passed stays pending, as it does frame by frame, and
+        // holds back the events after it.
+        for (int32_t i = 0; i < numSamples;)
+        {
+            while (pending && event.sampleOffset == i)
+            {
+                midiEvents->deliver(event, true);
+                midiEvents->advance();
+                pending = midiEvents->fetchCurrent(event);
+            }
+            const int32_t end =
+                pending && event.sampleOffset > i && event.sampleOffset < numSamples ? event.sampleOffset : numSamples;
+            const float* runInputs[2] = {inputs[0] + i, channels == 2 ? inputs[1] + i : nullptr};
+            float* runOutputs[2] = {outputs[0] + i, channels == 2 ? outputs[1] + i : nullptr};
+            effect->processFrameRun(runInputs, runOutputs, channels, end - i);
+            if (info)
+            {
+                info->samplePosition += static_cast<uint64_t>(end - i);
+                info->timeInSeconds =
+                    effect->sampleRate > 0 ? static_cast<double>(info->samplePosition) / effect->sampleRate : 0.0;
+            }
+            sendHostInfo(info);
+            i = end;
+        }
+        return;
+    }
 
     for (int32_t i = 0; i < numSamples; ++i)
     {

@@ -36,7 +36,8 @@ public:
 
     // IComponent
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
-    // One stream: the control values in list order, bypass and joystick.
+    // One stream: the control values in list order, bypass and joystick,
+    // and for an effect with a choice of quality the quality (version 2).
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
 
@@ -120,6 +121,11 @@ private:
     void sendHostInfo(CHostInfo* info);
     void reportMeters(Steinberg::Vst::ProcessData& data, bool asZero);
     void prepareEffect(double sampleRate);
+    // Hands the "Quality" chosen last to the effect when it differs from
+    // what the effect has (audio thread, or while audio is stopped).
+    void applyQuality();
+    // The number of "Quality" items, 0 when the effect offers no choice.
+    uint32_t qualityCount() const;
     void processFrames(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples,
                        CHostInfo* info);
     void processWholeBlock(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples);
@@ -151,6 +157,9 @@ private:
     // Written by the user-interface thread (state restore) and the audio
     // thread (the "Bypass" parameter).
     std::atomic<bool> bypass{false};
+    // "Quality": written like bypass, handed to the effect by applyQuality.
+    std::atomic<uint32_t> quality{0};
+    uint32_t appliedQuality = ~0u;
     std::atomic<bool> active{false};
     CControlHandOver handOver;
     std::vector<int32_t> meterPositions;

@@ -1,7 +1,10 @@
 // Saving and restoring the processor: one little-endian stream holding the
 // version, every control's value in list order (by data type; meters add
-// nothing), the bypass flag and the joystick position. The same bytes
-// restore the effect (setState) and the host parameters (setComponentState).
+// nothing), the bypass flag and the joystick position; for an effect with a
+// choice of quality, version 2 adds the "Quality" index after them. The
+// same bytes restore the effect (setState) and the host parameters
+// (setComponentState). A version-1 stream, as everything before the choice
+// saved, restores "Exact" (item 0), the sound it was saved with.
 #include "plugin/ParameterIds.h"
 #include "plugin/Processor.h"
 
@@ -18,6 +21,7 @@ using namespace Steinberg::Vst;
 namespace {
 
 constexpr uint64 kStateVersion = 1;
+constexpr uint64 kStateVersionWithQuality = 2;
 
 // One stored control value, read by the descriptor's data type. Returns
 // false when the stream ends; `present` is false for types that store
@@ -81,7 +85,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
     if (!state)
         return kInvalidArgument;
     IBStreamer out(state, kLittleEndian);
-    if (!out.writeInt64u(kStateVersion))
+    const bool withQuality = qualityCount() > 0;
+    if (!out.writeInt64u(withQuality ? kStateVersionWithQuality : kStateVersion))
         return kResultFalse;
     if (effect)
     {
@@ -114,18 +119,22 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
     const CJoystickPosition joystick = effect ? effect->getJoystick() : CJoystickPosition{};
     if (!out.writeFloat(joystick.x) || !out.writeFloat(joystick.y))
         return kResultFalse;
+    if (withQuality && !out.writeInt32u(quality.load()))
+        return kResultFalse;
     return kResultOk;
 }
 
 namespace {
 
 // Walks a stored state and hands each value to `sink`: control(position,
-// plain value pinned to its range), bypass(flag), joystickX(x), joystickY(y).
-// Both restores read the same bytes and differ only in where the values go.
-// A stream that ends early or holds a NaN stops the walk with kResultFalse;
+// plain value pinned to its range), bypass(flag), joystickX(x), joystickY(y)
+// and, when the effect has `qualities` items, quality(index): the stored
+// one from version 2 on, 0 ("Exact") from a version-1 stream. Both
+// restores read the same bytes and differ only in where the values go. A
+// stream that ends early or holds a NaN stops the walk with kResultFalse;
 // what was handed over before stays.
 template <typename Sink>
-tresult readState(IBStream* state, const CControlList& controls, Sink&& sink)
+tresult readState(IBStream* state, const CControlList& controls, uint32_t qualities, Sink&& sink)
 {
     if (!state)
         return kResultFalse;
@@ -165,6 +174,14 @@ tresult readState(IBStream* state, const CControlList& controls, Sink&& sink)
             return kResultFalse;
         sink.joystickY(clampAxis(y));
     }
+
+    if (qualities > 0)
+    {
+        uint32 stored = 0;
+        if (version >= kStateVersionWithQuality && !in.readInt32u(stored))
+            return kResultFalse;
+        sink.quality(std::min<uint32_t>(stored, qualities - 1));
+    }
     return kResultOk;
 }
 
@@ -181,8 +198,15 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
         void bypass(bool on) { p.bypass.store(on); }
         void joystickX(float x) { p.writeJoystickX(x); }
         void joystickY(float y) { p.writeJoystickY(y); }
+        void quality(uint32_t q)
+        {
+            p.quality.store(q);
+            // Audio stopped: the effect takes it now, and starts from it.
+            if (!p.active.load())
+                p.applyQuality();
+        }
     };
-    return readState(state, effect->controls(), EffectSink{*this});
+    return readState(state, effect->controls(), qualityCount(), EffectSink{*this});
 }
 
 void Processor::setParameterFromPlain(ParamID id, double plain)
@@ -207,8 +231,9 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
         void bypass(bool on) { p.setParameterFromPlain(kBypassId, on ? 1.0 : 0.0); }
         void joystickX(float x) { p.setParameterFromPlain(kJoystickXId, static_cast<double>(x) * 0.5 + 0.5); }
         void joystickY(float y) { p.setParameterFromPlain(kJoystickYId, static_cast<double>(y) * 0.5 + 0.5); }
+        void quality(uint32_t q) { p.setParameterFromPlain(kQualityId, static_cast<double>(q)); }
     };
-    const tresult result = readState(state, effect->controls(), ParameterSink{*this});
+    const tresult result = readState(state, effect->controls(), qualityCount(), ParameterSink{*this});
     if (result == kResultOk)
         applyLinkedChanges();
     return result;

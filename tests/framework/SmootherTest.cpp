@@ -147,6 +147,35 @@ TEST_F(Smoother, GlidesReportingEachMovingSampleThenHoldsTheExactTarget)
     EXPECT_EQ(plainValue, 0.0f);
 }
 
+// controlsAtRest() answers whether the next smoothing step would change
+// anything, reported or quiet, through a whole glide; a plain control never
+// takes it off rest.
+TEST_F(Smoother, AtRestExactlyWhenTheNextStepWouldChangeNothing)
+{
+    effect.prepareStream();
+    EXPECT_TRUE(effect.controlsAtRest());
+    effect.setControlPlain(kPlain, 1.0f);
+    EXPECT_TRUE(effect.controlsAtRest());
+    for (Position position : {kFloat, kDouble})
+    {
+        effect.setControlPlain(position, 3.0f);
+        bool settled = false;
+        for (int step = 0; step < 200000 && !settled; ++step)
+        {
+            const bool atRest = effect.controlsAtRest();
+            const float floatBefore = floatValue;
+            const double doubleBefore = doubleValue;
+            const size_t reported = effect.changes.size();
+            effect.smoothControls();
+            const bool changed =
+                effect.changes.size() != reported || floatValue != floatBefore || doubleValue != doubleBefore;
+            ASSERT_EQ(atRest, !changed) << "position " << position << ", step " << step;
+            settled = atRest;
+        }
+        EXPECT_TRUE(settled) << "position " << position;
+    }
+}
+
 TEST_F(Smoother, ControlsAppliedNowStayWhereTheyJumped)
 {
     effect.prepareStream();

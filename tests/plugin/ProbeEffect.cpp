@@ -33,6 +33,10 @@ ProbeEffect::ProbeEffect()
     instance = this;
     outputOnly = config.outputOnly;
     processWholeBuffers = config.processWholeBuffers;
+    processesFrameRuns = config.processesFrameRuns;
+    qualityItems = config.qualityItems;
+    initialQuality = config.initialQuality;
+    quality = config.initialQuality;
     enableSidechain = config.enableSidechain;
     infiniteTail = config.infiniteTail;
     tailMs = config.tailMs;
@@ -136,6 +140,19 @@ bool ProbeEffect::processFrame(const float* input, float* output, int32_t numInp
     outMeter = 0.75f;
     auxMeter = 0.25f;
     return true;
+}
+
+bool ProbeEffect::setQuality(uint32_t q)
+{
+    record("quality " + std::to_string(q));
+    quality = q;
+    return true;
+}
+
+bool ProbeEffect::processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels, int32_t frames)
+{
+    record("run " + std::to_string(frames));
+    return CPlugIn::processFrameRun(inputs, outputs, channels, frames);
 }
 
 bool ProbeEffect::processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames)

@@ -13,6 +13,9 @@ struct ProbeConfig
     bool createNothing = false; // createEffect returns null
     bool outputOnly = false;
     bool processWholeBuffers = false;
+    bool processesFrameRuns = false;
+    const char* qualityItems = nullptr; // e.g. "Exact,High"
+    uint32_t initialQuality = 0;
     int32_t enableSidechain = 0;
     int32_t infiniteTail = 0;
     float tailMs = 0.0f;
@@ -53,6 +56,8 @@ public:
     bool prepareStream() override;
     bool processFrame(const float* input, float* output, int32_t numInputs, int32_t numOutputs) override;
     bool processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames) override;
+    // Logs "run N" and runs the frames one by one (the base class).
+    bool processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels, int32_t frames) override;
     bool onControlChange(uint32_t controlId) override;
     bool onJoystickMix(float a, float b, float c, float d, float x, float y) override;
     bool noteOn(uint8_t channel, uint8_t note, uint8_t velocity) override;
@@ -63,6 +68,7 @@ public:
     bool midiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
     bool handleHostMessage(int32_t messageType, const CHostMessage* message) override;
     bool processSidechain(const CSidechainInfo& sidechain) override;
+    bool setQuality(uint32_t quality) override;
     void* handleEditorMessage(CEditorMessage& message) override;
 
     // Control variables; positions: 0 "Gain" float, 1 "Mode" enum (3 items),
@@ -78,6 +84,7 @@ public:
     float hidden = 0.0f;
     float auxMeter = 0.0f;
     IMidiEventList* midiList = nullptr;
+    uint32_t quality = 0; // the last setQuality
 
 private:
     void record(const std::string& call);

@@ -251,6 +251,71 @@ TEST_F(ProcessorTest, EventsOutOfOrderStopTheDelivery)
     EXPECT_FALSE(ProbeEffect::log.contains("noteOn 0 62 63"));
 }
 
+// An effect that takes frames in runs gets the frames from one event to the
+// next in one call, the events exactly where frame-by-frame delivery puts
+// them (an event out of order holds back the rest), and the host
+// information once per run, at the position after it.
+TEST_F(ProcessorTest, FrameRunsGoFromEventToEvent)
+{
+    ProbeEffect::config.processesFrameRuns = true;
+    start();
+    buffers->setProjectTimeSamples(100);
+    auto& events = buffers->inputEvents();
+    events.addNoteOn(0, 0, 60, 0.5f);
+    events.addNoteOn(3, 0, 61, 0.5f);
+    events.addNoteOn(3, 0, 62, 0.5f);
+    events.addNoteOn(7, 0, 63, 0.5f);
+    events.addNoteOff(5, 0, 60, 0.5f); // out of order
+    events.addNoteOff(9, 0, 61, 0.5f);
+    for (int32_t i = 0; i < 12; ++i)
+        buffers->input(0)[i] = buffers->input(1)[i] = 0.1f * static_cast<float>(i);
+    ASSERT_EQ(run(12), kResultOk);
+    std::vector<std::string> calls;
+    for (const auto& c : ProbeEffect::log.calls)
+        if (c.rfind("frame", 0) != 0)
+            calls.push_back(c);
+    const std::vector<std::string> expected = {"noteOn 0 60 63", "run 3",         "noteOn 0 61 63", "noteOn 0 62 63",
+                                               "run 4",          "noteOn 0 63 63", "run 5"};
+    EXPECT_EQ(calls, expected);
+    const std::vector<uint64_t> positions = {100, 103, 107, 112};
+    EXPECT_EQ(ProbeEffect::log.hostPositions, positions);
+    EXPECT_EQ(ProbeEffect::log.frames, 12);
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(buffers->output(1)[i], buffers->input(1)[i] * 2.0f + 1.0f);
+}
+
+// "Quality" is a list parameter of its own, outside the control range; the
+// effect hears a change once, before the frames of the block that carries
+// it, and nothing when the value stays.
+TEST_F(ProcessorTest, QualityReachesTheEffectBeforeItsBlock)
+{
+    ProbeEffect::config.qualityItems = "Exact,High";
+    ProbeEffect::config.initialQuality = 1;
+    start();
+    constexpr ParamID kQuality = 0x809;
+    ParameterInfo info{};
+    ASSERT_EQ(instance->controller()->getParameterInfo(instance->controller()->getParameterCount() - 9, info),
+              kResultOk);
+    EXPECT_EQ(info.id, kQuality);
+    EXPECT_EQ(info.stepCount, 1);
+    EXPECT_EQ(info.defaultNormalizedValue, 1.0);
+    EXPECT_NE(info.flags & ParameterInfo::kCanAutomate, 0);
+
+    buffers->inputChanges().add(kQuality, 3, 0.2);
+    ASSERT_EQ(run(4), kResultOk);
+    ASSERT_GE(ProbeEffect::log.indexOf("quality 0"), 0);
+    EXPECT_LT(ProbeEffect::log.indexOf("quality 0"), ProbeEffect::log.indexOf("frame 0 2/2"));
+    buffers->inputChanges().add(kQuality, 0, 0.0);
+    ASSERT_EQ(run(4), kResultOk);
+    buffers->inputChanges().add(kQuality, 0, 1.0);
+    ASSERT_EQ(run(4), kResultOk);
+    std::vector<std::string> qualities;
+    for (const auto& c : ProbeEffect::log.calls)
+        if (c.rfind("quality", 0) == 0)
+            qualities.push_back(c);
+    EXPECT_EQ(qualities, (std::vector<std::string>{"quality 0", "quality 1"}));
+}
+
 TEST_F(ProcessorTest, RawMidiTravelsInMarkedChordEvents)
 {
     start();

@@ -7,6 +7,7 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -133,6 +134,55 @@ TEST_F(StateTest, RoundTripsIntoAFreshInstanceBitForBit)
     EXPECT_DOUBLE_EQ(instance->normalized(0x8006), 0.125);
     first.reset();
     firstModule.reset();
+}
+
+// An effect with a choice of quality: version 2 stores the index after the
+// joystick; version 1, as every earlier project saved it, restores item 0;
+// a stream cut inside the index is refused with the values before it kept.
+TEST_F(StateTest, QualityFollowsTheJoystickFromVersionTwoOn)
+{
+    ProbeEffect::config.qualityItems = "Exact,High";
+    ProbeEffect::config.initialQuality = 1;
+    create();
+    constexpr ParamID kQuality = 0x809;
+    EXPECT_EQ(effect().quality, 1u);
+    EXPECT_EQ(instance->normalized(kQuality), 1.0);
+    Bytes fresh = stateOf(0.5f, 2, 3, static_cast<double>(0.25f), 0.1f, 2.0f, 0.0f, 0, 0.0f, 0.0f, 2);
+    append(fresh, uint32{1});
+    EXPECT_EQ(save(), fresh);
+
+    // Version 1: "Exact", in the effect and in the controller.
+    const Bytes v1 = stateOf(0.75f, 1, 2, 0.5, 0.2f, 30.0f, 0.0f, 0, 0.0f, 0.0f, 1);
+    ASSERT_EQ(restoreComponent(v1), kResultOk);
+    ASSERT_EQ(restoreController(v1), kResultOk);
+    EXPECT_EQ(effect().quality, 0u);
+    EXPECT_EQ(instance->normalized(kQuality), 0.0);
+
+    // Version 2 round trips; an index beyond the items is pinned to the last.
+    for (const uint32 stored : {1u, 0u, 7u})
+    {
+        Bytes v2 = stateOf(0.25f, 0, 1, 0.5, 0.2f, 30.0f, 0.0f, 0, 0.5f, 0.0f, 2);
+        append(v2, stored);
+        ASSERT_EQ(restoreComponent(v2), kResultOk);
+        ASSERT_EQ(restoreController(v2), kResultOk);
+        const uint32 expected = std::min(stored, 1u);
+        EXPECT_EQ(effect().quality, expected);
+        EXPECT_EQ(instance->normalized(kQuality), static_cast<double>(expected));
+        Bytes again = v2;
+        again.resize(again.size() - 4);
+        append(again, expected);
+        EXPECT_EQ(save(), again);
+    }
+
+    // Cut inside the index: refused, the controls and joystick before it
+    // restored, the quality left as it was.
+    Bytes cut = stateOf(0.125f, 1, 4, 0.5, 0.2f, 30.0f, 0.0f, 0, -0.5f, 0.25f, 2);
+    append(cut, uint32{0});
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(restoreComponent(cut), kResultFalse);
+    EXPECT_EQ(effect().gain, 0.125f);
+    EXPECT_EQ(effect().getJoystick().y, 0.25f);
+    EXPECT_EQ(effect().quality, 1u);
 }
 
 TEST_F(StateTest, RestoringBypassReachesProcessingAndTheParameter)
