@@ -69,10 +69,20 @@ CTableShaper::CTableShaper(int32_t N)
 void CTableShaper::formSegments()
 {
     const double* T = m_table.values;
+    double integral = 0.0; // F at the segment's left end
     for (int32_t i = 0; i < m_last; ++i)
     {
         m_slopes[i] = (T[i + 1] - T[i]) * m_entriesPerUnit;
         m_starts[i] = static_cast<double>(i) * m_step;
+        // The line through the segment's left end x0 = i h - 1, in powers of x.
+        const double x0 = m_starts[i] - 1.0;
+        const double k = T[i] - m_slopes[i] * x0;
+        const double h = 0.5 * m_slopes[i];
+        m_records[i][0] = integral - x0 * (k + h * x0);
+        m_records[i][1] = k;
+        m_records[i][2] = h;
+        m_records[i][3] = 0.0;
+        integral += m_step * (T[i] + T[i + 1]) * 0.5;
     }
 }
 

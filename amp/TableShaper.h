@@ -65,6 +65,30 @@ public:
     int32_t tableSize() const { return m_size; }
     const CTableRef& table() const { return m_table; }
 
+    // ---- the curve segment by segment, for the anti-aliased stages ----
+    // The segment (0 .. M-1) whose line is the curve at x: the first one
+    // below -1, the last one from +1 on, as shape() chooses them. A NaN
+    // gives segment 0.
+    int32_t segmentOf(double x) const
+    {
+        const double top = static_cast<double>(m_last - 1);
+        const double t = m_entriesPerUnit * x + m_entriesPerUnit;
+        const double low = t > 0.0 ? t : 0.0;
+        return static_cast<int32_t>(low < top ? low : top);
+    }
+    // Segment i as four numbers side by side, for loading in one go:
+    // {A, k, h, 0}. Its line is k + 2 h x, the curve wherever x lies on the
+    // segment (or beyond the ends, along the extended lines), and the
+    // curve's antiderivative there is F(x) = A + x (k + h x), with F(-1) = 0.
+    const double* segmentRecord(int32_t i) const { return m_records[i]; }
+    double antiderivativeAt(int32_t i, double x) const
+    {
+        const double* r = m_records[i];
+        return r[0] + x * (r[1] + r[2] * x);
+    }
+    double entriesPerUnit() const { return m_entriesPerUnit; }
+    int32_t lastSegment() const { return m_last - 1; }
+
 private:
     // slopes[i] = (T[i + 1] - T[i]) s and starts[i] = i h are formed once
     // per curve: the same values the formula forms, found by the index
@@ -91,6 +115,7 @@ private:
     CTableRef m_table;
     double m_slopes[kMaxSegments] = {};
     double m_starts[kMaxSegments] = {};
+    double m_records[kMaxSegments][4] = {};
     int32_t m_last;          // index of the last entry, M: 100 or 50
     double m_entriesPerUnit; // s = M / 2: 50 or 25
     double m_step;           // h = 2 / M

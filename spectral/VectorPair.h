@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #if !defined(__GNUC__)
 #error "vector extensions of GCC or Clang needed"
@@ -30,6 +31,8 @@ typedef double DoublePair __attribute__((vector_size(2 * sizeof(double))));
 typedef double DoubleQuad __attribute__((vector_size(4 * sizeof(double))));
 typedef double DoubleOctet __attribute__((vector_size(8 * sizeof(double))));
 typedef long long MaskPair __attribute__((vector_size(2 * sizeof(long long))));
+typedef long long MaskQuad __attribute__((vector_size(4 * sizeof(long long))));
+typedef int32_t IndexQuad __attribute__((vector_size(4 * sizeof(int32_t))));
 
 // The vector of W doubles, W = 2, 4 or 8.
 template <int W>
@@ -57,4 +60,20 @@ ZELVAR_PAIR_INLINE DoublePair multiplyAdd(DoublePair a, DoublePair b, DoublePair
         return DoublePair{__builtin_fma(a[0], b[0], c[0]), __builtin_fma(a[1], b[1], c[1])};
     else
         return a * b + c;
+}
+
+// Four lanes, by reference so that no vector crosses a call by value.
+template <bool Fused>
+ZELVAR_PAIR_INLINE void multiplyAddInto(DoubleQuad& out, const DoubleQuad& a, const DoubleQuad& b,
+                                        const DoubleQuad& c)
+{
+    if constexpr (Fused)
+    {
+        DoubleQuad r;
+        for (int i = 0; i < 4; ++i)
+            r[i] = __builtin_fma(a[i], b[i], c[i]);
+        out = r;
+    }
+    else
+        out = a * b + c;
 }

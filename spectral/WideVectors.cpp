@@ -16,7 +16,7 @@ bool detectWidestVectors()
 {
 #if ZELVAR_WIDE_VECTORS
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif

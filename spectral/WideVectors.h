@@ -9,7 +9,7 @@
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define ZELVAR_WIDE_VECTORS 1
 #define ZELVAR_WIDE_TARGET __attribute__((target("avx2,fma")))
-#define ZELVAR_WIDEST_TARGET __attribute__((target("avx512f,avx2,fma")))
+#define ZELVAR_WIDEST_TARGET __attribute__((target("avx512f,avx512vl,avx2,fma")))
 #define ZELVAR_LOOP_BODY inline __attribute__((always_inline))
 #else
 #define ZELVAR_WIDE_VECTORS 0
@@ -21,8 +21,9 @@
 // True when the processor has AVX2 and FMA and they have not been turned
 // off with allowWideVectors(false).
 bool useWideVectors();
-// True when, on top of that, the processor has AVX-512 (for the few loops
-// that have a 512-bit build) and it has not been turned off with
+// True when, on top of that, the processor has AVX-512 F and VL (for the
+// few loops that have a 512-bit build, and 32 vector registers for their
+// 256-bit code) and it has not been turned off with
 // allowWidestVectors(false).
 bool useWidestVectors();
 // Tests and diagnostics: false forces the portable loops everywhere. Not

@@ -261,3 +261,42 @@ TEST(TableShaper, RunsEqualSampleBySampleBitForBit)
                 allowWideVectors(true);
             }
 }
+
+// The segment records of the anti-aliased stages, on every curve: each
+// segment's line is the curve on it (and beyond the ends), its
+// antiderivative starts at 0 at -1 and runs on without a step from segment
+// to segment, and its slope is the line.
+TEST(TableShaper, SegmentRecordsGiveTheCurveAndItsAntiderivative)
+{
+    for (const CurveCase& c : allCurves())
+    {
+        SCOPED_TRACE(c.name);
+        CTableShaper shaper(c.size);
+        shaper.selectCurve(c.selector);
+        const int32_t last = shaper.lastSegment();
+        auto line = [&](int32_t i, double x) {
+            const double* r = shaper.segmentRecord(i);
+            return r[1] + 2.0 * r[2] * x;
+        };
+        EXPECT_EQ(shaper.segmentOf(-7.0), 0);
+        EXPECT_EQ(shaper.segmentOf(7.0), last);
+        EXPECT_EQ(shaper.segmentOf(std::numeric_limits<double>::quiet_NaN()), 0);
+        EXPECT_NEAR(shaper.antiderivativeAt(0, -1.0), 0.0, 1e-15);
+        for (double x = -1.5; x <= 1.5; x += 0.0137)
+        {
+            const int32_t i = shaper.segmentOf(x);
+            EXPECT_NEAR(line(i, x), shaper.shape(x), 1e-12) << x;
+            // F' = the line, by a central difference.
+            const double h = 1e-6;
+            EXPECT_NEAR((shaper.antiderivativeAt(i, x + h) - shaper.antiderivativeAt(i, x - h)) / (2.0 * h), line(i, x),
+                        1e-7)
+                << x;
+        }
+        for (int32_t i = 0; i < last; ++i)
+        {
+            const double boundary = inputOfEntry(i + 1, c.size);
+            EXPECT_NEAR(shaper.antiderivativeAt(i, boundary), shaper.antiderivativeAt(i + 1, boundary), 1e-14) << i;
+            EXPECT_NEAR(line(i, boundary), line(i + 1, boundary), 1e-12) << i;
+        }
+    }
+}
