@@ -1,10 +1,12 @@
 #include "amp/Dravik.h"
 
+#include "amp/AntiAliasedStage.h"
 #include "amp/DCBlocker.h"
 #include "amp/NoiseGate.h"
 #include "amp/TableShaper.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
+#include "spectral/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +30,6 @@ constexpr uint32_t kStageTypeA = 3;
 constexpr uint32_t kStageTypeB = 8;
 constexpr uint32_t kCouplingType = 1;
 
-constexpr double kMeterScale = 1.4;
 constexpr float kCornerHz = 5.0f;
 
 // Denormal arithmetic is orders of magnitude slower on x86; decaying filter
@@ -76,6 +77,9 @@ CDravik::CDravik()
                 new CFFTFilter(CFFTFilter::Kind::Coupling, fs, c, kFilterSize, kFilterSize, kFilterBlock, 0);
         for (int c = 0; c < kChannels; ++c)
             m_pNoiseGate[c] = new CNoiseGate();
+        for (int k = 0; k < kTubeStages; ++k)
+            m_pAntiAliased[k] = new CAntiAliasedStage(*m_pTubeStage[k][0], *m_pTubeStage[k][1]);
+        m_pAntiAliased[kTubeStages] = new CAntiAliasedStage(*m_pPowerAmp[0], *m_pPowerAmp[1]);
         buildControlTable();
     }
     catch (...)
@@ -83,9 +87,12 @@ CDravik::CDravik()
         deleteObjects();
         throw;
     }
+    qualityItems = "Exact,High";
+    initialQuality = kQualityHigh;
     effectName = "Quorvel";
     outputOnly = false;
     wantsAllMidi = false;
+    processesFrameRuns = true;
     hasEditor = true;
 }
 
@@ -119,6 +126,11 @@ void CDravik::deleteObjects()
         m_pToneStack[c] = m_pGainNetwork[c] = m_pStageFilterA[c] = m_pStageFilterB[c] = nullptr;
         m_pCoupling1[c] = m_pCoupling2[c] = nullptr;
         m_pNoiseGate[c] = nullptr;
+    }
+    for (auto& stage : m_pAntiAliased)
+    {
+        delete stage;
+        stage = nullptr;
     }
     for (auto& block : presetBlocks)
     {
@@ -184,6 +196,16 @@ void CDravik::configure(bool flatWindows)
         m_pCabinet[c]->setMix(m_fVolFB, m_fVolLR, m_fVolCF);
     for (int c = 0; c < kChannels; ++c)
         m_pNoiseGate[c]->setCoefficients(m_fAttackMsec, m_fReleaseMsec, fs, m_fNG2Threshold);
+    // The anti-aliased stages after their curves, for the rate.
+    for (CAntiAliasedStage* stage : m_pAntiAliased)
+        stage->prepare(static_cast<double>(fs));
+    m_highStep = fs > 0 ? 1.0 / (0.01 * static_cast<double>(fs)) : 1.0;
+    m_warmingFrames = std::max(1, static_cast<int32_t>(0.005 * static_cast<double>(fs)));
+    m_warming = 0;
+    // A prepare starts at the chosen quality; only a change while audio
+    // runs glides.
+    m_highMix = m_uQuality == kQualityHigh ? 1.0 : 0.0;
+    m_silentSincePrepare = true;
 
     m_fMeterValueINL = m_fMeterValueOUTL = m_fMeterValueINR = m_fMeterValueOUTR = 0.0f;
 }
@@ -257,9 +279,47 @@ bool CDravik::onControlChange(uint32_t controlId)
     return true;
 }
 
+bool CDravik::setQuality(uint32_t quality)
+{
+    m_uQuality = quality == kQualityExact ? kQualityExact : kQualityHigh;
+    // Before the first frame after a prepare there is nothing to glide from.
+    if (m_silentSincePrepare)
+    {
+        m_highMix = m_uQuality == kQualityHigh ? 1.0 : 0.0;
+        m_warming = 0;
+    }
+    return true;
+}
+
+// The glide toward the chosen quality. Coming back from "Exact", the
+// anti-aliased stages start again from silence and run unheard for a few
+// milliseconds first, until their filters have settled on the signal, so
+// that their start-up does not click through the glide.
+void CDravik::advanceQuality()
+{
+    const double target = m_uQuality == kQualityHigh ? 1.0 : 0.0;
+    if (m_highMix == target && m_warming == 0)
+        return;
+    if (m_highMix == 0.0 && target == 1.0)
+    {
+        if (m_warming == 0)
+        {
+            for (CAntiAliasedStage* stage : m_pAntiAliased)
+                stage->reset();
+            m_warming = m_warmingFrames;
+        }
+        if (--m_warming > 0)
+            return;
+    }
+    m_warming = 0;
+    m_highMix = target > m_highMix ? std::min(target, m_highMix + m_highStep) : std::max(target, m_highMix - m_highStep);
+}
+
 bool CDravik::processFrame(const float* in, float* out, int32_t numInputs, int32_t numOutputs)
 {
     smoothControls();
+    advanceQuality();
+    m_silentSincePrepare = false;
     const bool mono = m_fStereoMono != 0;
     const bool fromRight = m_fLeftRight != 0;
 
@@ -287,6 +347,35 @@ bool CDravik::processFrame(const float* in, float* out, int32_t numInputs, int32
         out[1] = out[0];
     return true;
 }
+
+bool CDravik::processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels, int32_t frames)
+{
+#if !ZELVAR_ENGINE_DELAYS_BLOCKS
+    const double highTarget = m_uQuality == kQualityHigh ? 1.0 : 0.0;
+    for (int32_t done = 0; done < frames;)
+    {
+        const int32_t count = std::min(frames - done, kRunFrames);
+        // Frame by frame while anything moves from one frame to the next: a
+        // smoothed control, the glide between the qualities.
+        if (channels == 2 && !m_referenceChain && m_highMix == highTarget && m_warming == 0 && controlsAtRest())
+        {
+            m_silentSincePrepare = false;
+            processStereoRun(inputs, outputs, done, count);
+        }
+        else
+        {
+            const float* in[2] = {inputs[0] + done, channels == 2 ? inputs[1] + done : nullptr};
+            float* out[2] = {outputs[0] + done, channels == 2 ? outputs[1] + done : nullptr};
+            CPlugIn::processFrameRun(in, out, channels, count);
+        }
+        done += count;
+    }
+    return true;
+#else
+    return CPlugIn::processFrameRun(inputs, outputs, channels, frames);
+#endif
+}
+
 
 bool CDravik::processInterleavedBlock(const float* input, float* output, int32_t numChannels, int32_t numFrames)
 {

@@ -6,10 +6,12 @@
 
 #include "framework/PlugIn.h"
 #include "spectral/StreamingEngine.h"
+#include "spectral/VectorPair.h"
 
 #include <cstdint>
 #include <cstring>
 
+class CAntiAliasedStage;
 class CDCBlocker;
 class CTableShaper;
 class CCabConvolver;
@@ -34,7 +36,20 @@ public:
     bool processFrame(const float* input, float* output, int32_t numInputs, int32_t numOutputs) override;
     bool processInterleavedBlock(const float* input, float* output, int32_t numChannels, int32_t numFrames) override;
     bool processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames) override;
+    // Frame by frame, or for stereo with every control at rest, each stage
+    // in turn over up to kRunFrames frames: the same operations on every
+    // object in the same order, so the same output.
+    bool processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels,
+                         int32_t frames) override;
     bool buildControlTable() override;
+    // "Quality": 0 "Exact" runs the chain as specified; 1 "High" runs the
+    // tube and power-amp stages anti-aliased (CAntiAliasedStage). A change
+    // glides over 10 ms, both forms running side by side meanwhile.
+    bool setQuality(uint32_t quality) override;
+
+    static constexpr uint32_t kQualityExact = 0;
+    static constexpr uint32_t kQualityHigh = 1;
+    uint32_t quality() const { return m_uQuality; }
 
     // The bank index (0..583) of the selected cabinet and microphone set-up.
     int32_t cabinetIndex() const;
@@ -129,6 +144,9 @@ public:
     CFFTFilter* m_pCoupling1[kChannels] = {};
     CFFTFilter* m_pCoupling2[kChannels] = {};
     CNoiseGate* m_pNoiseGate[kChannels] = {};
+    // The anti-aliased forms of the four tube stages, then the power amp,
+    // both channels each, for "High".
+    CAntiAliasedStage* m_pAntiAliased[kTubeStages + 1] = {};
 
 private:
     // Steps shared by postCreate and prepareStream; with `flatWindows` the
@@ -139,11 +157,35 @@ private:
     // The chain (DravikChain.cpp): its input steps up to the first filter,
     // one channel through all of it, both channels of a frame.
     double chainInput(int channel, double x);
+    double chainDrive(double x) const; // the part before the gate
+    // The meters' scale of the input.
+    static constexpr double kMeterScale = 1.4;
     double runChain(int channel, double x);
     void processStereo(const double* x, double* y);
     // One channel's frame, by whichever form the build runs.
     double processChannel(int channel, double x);
     bool m_referenceChain = false;
+
+    // Tube stage 0..3 or the power amp (4) at the current quality, for both
+    // channels or for one.
+    template <bool Fused>
+    DoublePair stageBoth(int32_t stage, DoublePair v);
+    DoublePair glideBoth(int32_t stage, DoublePair v, DoublePair high);
+    // The same over a run of frames while the quality is at rest.
+    template <bool Fused>
+    void stageRun(int32_t stage, DoublePair* run, int32_t frames);
+    double stageChannel(int32_t stage, int channel, double v);
+    CTableShaper* stageShaper(int32_t stage, int channel) const;
+    // Moves the glide between "Exact" and "High" on by one frame.
+    void advanceQuality();
+    uint32_t m_uQuality = kQualityHigh;
+    double m_highMix = 1.0;  // 0 "Exact" .. 1 "High"
+    double m_highStep = 1.0; // per frame: 10 ms of glide
+    int32_t m_warming = 0;   // frames the stages still run unheard before the glide to "High"
+    int32_t m_warmingFrames = 240; // 5 ms
+    // The anti-aliased stages run: heard, or warming up unheard.
+    bool highRunning() const { return m_highMix != 0.0 || m_warming != 0; }
+    bool m_silentSincePrepare = true;
 
 #if ZELVAR_ENGINE_DELAYS_BLOCKS
 public:
@@ -191,14 +233,29 @@ private:
     double m_runA[kMaxRun] = {};
     double m_runB[kMaxRun] = {};
 #else
+public:
+    static constexpr int32_t kRunFrames = 64;
+
+private:
     // Both channels stage by stage, the filters' steps inlined, built for
     // each instruction set (vectors of W doubles in the filters' sums,
-    // fused multiply-adds where there is FMA).
+    // fused multiply-adds where there is FMA): one frame from x to y, or a
+    // run of frames in m_run, each stage over all of them before the next.
+    template <int W, bool Fused, typename Each, typename Shape>
+    void stereoStages(Each&& each, Shape&& shape);
     template <int W, bool Fused>
     void stereoChain(const double* x, double* y);
+    template <int W, bool Fused>
+    void stereoRun(int32_t frames);
     void stereoChainWidest(const double* x, double* y);
     void stereoChainWide(const double* x, double* y);
     void stereoChainPortable(const double* x, double* y);
+    void stereoRunWidest(int32_t frames);
+    void stereoRunWide(int32_t frames);
+    void stereoRunPortable(int32_t frames);
+    // A run of stereo frames at rest (see processFrameRun).
+    void processStereoRun(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames);
+    DoublePair m_run[kRunFrames] = {};
 #endif
 
     // The 16 preset blocks the table builder allocates (never read).

@@ -32,10 +32,10 @@ void CDravik::processStereo(const double* x, double* y)
 // deferred stages read are kept with the pending frames; a change to them,
 // any control change (designs rewrite the impulses) and a prepare push the
 // pending frames through first. Without the cabinet the output needs the
-// whole chain at once, so that path runs frame by frame.
+// whole chain at once, so that path runs frame by frame; so does "High".
 double CDravik::processChannel(int c, double x)
 {
-    if (m_referenceChain || m_eCabSw != 0)
+    if (m_referenceChain || m_eCabSw != 0 || highRunning())
     {
         flushChannel(c);
         return runChain(c, x);

@@ -41,6 +41,31 @@ public:
         return m_lastOutput;
     }
 
+    // process() on x[0], x[stride], ... (count samples) in turn, in place,
+    // the gain kept in a register meanwhile.
+    void processRun(double* x, int count, int stride)
+    {
+        if (count <= 0)
+            return;
+        const double coefficients[2] = {m_opening, m_closing};
+        const double threshold = m_threshold;
+        double gain = m_gain;
+        double target = m_targetGain;
+        double y = m_lastOutput;
+        for (int i = 0; i < count; ++i)
+        {
+            const double v = x[i * stride];
+            target = std::fabs(v) > threshold ? 1.0 : 0.0;
+            const double coefficient = coefficients[gain > target ? 1 : 0];
+            gain = (gain - target) * coefficient + target;
+            y = v * gain;
+            x[i * stride] = y;
+        }
+        m_gain = gain;
+        m_targetGain = target;
+        m_lastOutput = y;
+    }
+
     double lastOutput() const { return m_lastOutput; }
     double closingCoefficient() const { return m_closing; }
     double openingCoefficient() const { return m_opening; }

@@ -97,9 +97,17 @@ void BM_ShellPassThrough(benchmark::State& state)
 }
 BENCHMARK(BM_ShellPassThrough)->Unit(benchmark::kMicrosecond);
 
-// The amplifier bundle with factory preset 3, optionally with a knob moved
-// every block: "Gain" (a gain-network redesign) or "Cab" (a new cabinet).
-void runAmplifier(benchmark::State& state, const char* movedKnob, const char* bundle = ZELVAR_BUNDLE)
+enum class Quality
+{
+    Exact,
+    High
+};
+
+// The amplifier bundle with factory preset 3 at a "Quality", optionally with
+// a knob moved every block: "Gain" (a gain-network redesign) or "Cab" (a new
+// cabinet).
+void runAmplifier(benchmark::State& state, const char* movedKnob, Quality quality = Quality::High,
+                  const char* bundle = ZELVAR_BUNDLE)
 {
     Module module(bundle);
     if (!module.ok())
@@ -110,13 +118,14 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, const char* bu
     PluginInstance instance(module);
     const auto programs = instance.findParameter("Factory Presets");
     const auto knob = movedKnob ? instance.findParameter(movedKnob) : std::nullopt;
+    const auto qualityParameter = instance.findParameter("Quality");
     ProcessConfig config;
     config.maxBlock = kBlock;
     config.sampleRate = kRate;
     config.processMode = kRealtime;
     ProcessBuffers buffers(config);
     fill(buffers);
-    if (!instance.ok() || !programs || (movedKnob && !knob) ||
+    if (!instance.ok() || !programs || (movedKnob && !knob) || !qualityParameter ||
         instance.setNormalized(programs->id, 3.0 / 8.0) != kResultOk ||
         instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
         instance.setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk || instance.activate() != kResultOk)
@@ -124,6 +133,7 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, const char* bu
         state.SkipWithError("could not start the amplifier");
         return;
     }
+    buffers.inputChanges().add(qualityParameter->id, 0, quality == Quality::High ? 1.0 : 0.0);
     int64_t block = 0;
     for (auto _ : state)
     {
@@ -138,25 +148,32 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, const char* bu
     setCounters(state);
 }
 
+// "Quality" "High", the product's default, then "Exact".
 void BM_AmplifierPreset3(benchmark::State& state)
 {
     runAmplifier(state, nullptr);
 }
 BENCHMARK(BM_AmplifierPreset3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same amplifier built on the block-delayed fast engines the product
-// ran on before its engines lost their delay (825 samples of it), and on the
-// literal streaming engines (block by bin), for comparison with the line
-// above.
+void BM_AmplifierPreset3Exact(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::Exact);
+}
+BENCHMARK(BM_AmplifierPreset3Exact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same amplifier ("Exact") built on the block-delayed fast engines the
+// product ran on before its engines lost their delay (825 samples of it),
+// and on the literal streaming engines (block by bin), for comparison with
+// the line above.
 void BM_AmplifierPreset3BlockDelayedEngine(benchmark::State& state)
 {
-    runAmplifier(state, nullptr, ZELVAR_BLOCK_DELAYED_BUNDLE);
+    runAmplifier(state, nullptr, Quality::Exact, ZELVAR_BLOCK_DELAYED_BUNDLE);
 }
 BENCHMARK(BM_AmplifierPreset3BlockDelayedEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_AmplifierPreset3LiteralEngine(benchmark::State& state)
 {
-    runAmplifier(state, nullptr, ZELVAR_LITERAL_BUNDLE);
+    runAmplifier(state, nullptr, Quality::Exact, ZELVAR_LITERAL_BUNDLE);
 }
 BENCHMARK(BM_AmplifierPreset3LiteralEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -23,10 +25,11 @@
 
 namespace {
 
-std::unique_ptr<CDravik> makeAmp(int32_t rate = 48000)
+std::unique_ptr<CDravik> makeAmp(int32_t rate = 48000, uint32_t quality = CDravik::kQualityHigh)
 {
     auto amp = std::make_unique<CDravik>();
     amp->postCreate();
+    amp->setQuality(quality);
     amp->sampleRate = rate;
     amp->prepareStream();
     return amp;
@@ -112,7 +115,9 @@ TEST(Dravik, PrepareZeroesTheMeters)
 
 // The product's engines add no delay: an impulse is heard in its own frame,
 // wherever it falls in the engines' blocks. The builds on block-delayed
-// engines delay it by 127 samples per filter and 63 in the cabinet.
+// engines delay it by 127 samples per filter and 63 in the cabinet. "High"
+// adds its filters' few samples of group delay: the first difference a
+// float output shows comes 3 samples later.
 TEST(Dravik, AnImpulseIsHeardAfterTheEnginesDelay)
 {
 #if ZELVAR_ENGINE_DELAYS_BLOCKS
@@ -120,17 +125,30 @@ TEST(Dravik, AnImpulseIsHeardAfterTheEnginesDelay)
 #else
     const int32_t delay[2] = {0, 0};
 #endif
+    for (const uint32_t quality : {CDravik::kQualityExact, CDravik::kQualityHigh})
     for (const bool cabinetOff : {false, true})
     for (const size_t at : {size_t{0}, size_t{31}, size_t{64 * 5 + 1}})
     {
-        SCOPED_TRACE(std::string(cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " + std::to_string(at));
-        auto silent = makeAmp();
-        auto excited = makeAmp();
+        SCOPED_TRACE(std::string(quality == CDravik::kQualityHigh ? "High, " : "Exact, ") +
+                     (cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " + std::to_string(at));
+        auto silent = makeAmp(48000, quality);
+        auto excited = makeAmp(48000, quality);
         set(*silent, "Cab Sw", cabinetOff ? 1.0f : 0.0f);
         set(*excited, "Cab Sw", cabinetOff ? 1.0f : 0.0f);
         const auto a = run(*silent, std::vector<float>(2048, 0.0f));
         const auto b = run(*excited, impulse(2048, at));
-        EXPECT_EQ(firstDifference(a, b), static_cast<int32_t>(at) + delay[cabinetOff ? 1 : 0]);
+        const int32_t expected = static_cast<int32_t>(at) + delay[cabinetOff ? 1 : 0];
+        if (quality == CDravik::kQualityExact)
+        {
+            EXPECT_EQ(firstDifference(a, b), expected);
+        }
+        else
+        {
+            // Minimum-phase filters: the onset comes a few samples later,
+            // well under a quarter of a millisecond (12 samples).
+            EXPECT_GE(firstDifference(a, b), expected);
+            EXPECT_LE(firstDifference(a, b), expected + 12);
+        }
     }
 }
 
@@ -244,19 +262,29 @@ TEST(Dravik, UnusedControlsChangeNothing)
     EXPECT_EQ(firstDifference(run(*a, x), run(*b, x)), -1);
 }
 
-TEST(Dravik, ProcessingAndKnobMovesAllocateNothing)
+TEST(Dravik, ProcessingQualityChangesAndKnobMovesAllocateNothing)
 {
     auto amp = makeAmp();
     std::vector<float> x(512, 0.1f);
     const int32_t gain = position(*amp, "Gain"), bass = position(*amp, "Bass"), cab = position(*amp, "Cab"),
                   width = position(*amp, "Width");
     auto out = run(*amp, x); // sized once, outside the counted scope
+    std::vector<float> left(x), right(x);
+    const float* inputs[2] = {x.data(), x.data()};
+    float* outputs[2] = {left.data(), right.data()};
     alloccount::Scope scope;
     for (float v : x)
     {
         const float in[2] = {v, v};
         float o[2];
         amp->processFrame(in, o, 2, 2);
+    }
+    // "Quality" both ways, frame by frame during the glides, then in runs.
+    for (const uint32_t quality : {CDravik::kQualityExact, CDravik::kQualityHigh})
+    {
+        amp->setQuality(quality);
+        for (int i = 0; i < 4; ++i)
+            amp->processFrameRun(inputs, outputs, 2, static_cast<int32_t>(x.size()));
     }
     amp->setControlPlain(gain, 0.5f);
     amp->setControlPlain(bass, 0.2f);
@@ -362,6 +390,14 @@ void expectFastChainEqualsTheReference()
             reference->setControlNormalized(p, v, true);
             nextChange += gap(rng);
         }
+        // "Quality" changes while the audio runs: both glides, and long
+        // stretches at each setting.
+        if (frame % 9000 == 4500)
+        {
+            const uint32_t quality = (frame / 9000) % 2 == 0 ? CDravik::kQualityExact : CDravik::kQualityHigh;
+            fast->setQuality(quality);
+            reference->setQuality(quality);
+        }
         float x = 0.3f * std::sin(0.011f * static_cast<float>(frame)) + 0.05f * (value(rng) - 0.5f);
         if (frame % 5000 < 300)
             x = 0.0f;
@@ -391,14 +427,101 @@ void expectFastChainEqualsTheReference()
 
 } // namespace
 
+namespace {
+
+// One amplifier frame by frame (processFrame), the other in runs of frames
+// (processFrameRun): random run lengths, control jumps and "Quality"
+// changes between runs, one or two channels, and silence, huge values and
+// NaN in the input. Outputs and meters must agree bit for bit.
+void expectRunsEqualFrames()
+{
+    auto frames = makeAmp();
+    auto runs = makeAmp();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> control(0, CDravik::kControlCount - 1);
+    std::uniform_int_distribution<int32_t> length(1, 300);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    std::vector<float> left(300), right(300), outLeft(300), outRight(300);
+    uint32_t quality = CDravik::kQualityHigh;
+    int32_t finite = 0;
+    for (int32_t frame = 0; frame < 40000;)
+    {
+        const int32_t count = length(rng);
+        if (value(rng) < 0.3f)
+        {
+            const int32_t p = control(rng);
+            const float v = value(rng);
+            frames->setControlNormalized(p, v, true);
+            runs->setControlNormalized(p, v, true);
+        }
+        if (value(rng) < 0.05f)
+        {
+            quality = quality == CDravik::kQualityHigh ? CDravik::kQualityExact : CDravik::kQualityHigh;
+            frames->setQuality(quality);
+            runs->setQuality(quality);
+        }
+        const int32_t channels = value(rng) < 0.2f ? 1 : 2;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const int32_t n = frame + i;
+            float x = 0.3f * std::sin(0.011f * static_cast<float>(n)) + 0.05f * (value(rng) - 0.5f);
+            if (n % 5000 < 300)
+                x = 0.0f;
+            if (n == 36000)
+                x = 1e30f;
+            if (n == 38000)
+                x = std::numeric_limits<float>::quiet_NaN();
+            left[static_cast<size_t>(i)] = x;
+            right[static_cast<size_t>(i)] = -0.5f * x;
+        }
+        const float* inputs[2] = {left.data(), right.data()};
+        float* outputs[2] = {outLeft.data(), outRight.data()};
+        runs->processFrameRun(inputs, outputs, channels, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // As the shell frames a one-channel bus: the second element 0.
+            const float in[2] = {left[static_cast<size_t>(i)], channels == 2 ? right[static_cast<size_t>(i)] : 0.0f};
+            float out[2] = {0.0f, 0.0f};
+            frames->processFrame(in, out, channels, channels);
+            ASSERT_EQ(std::memcmp(&out[0], &outLeft[static_cast<size_t>(i)], sizeof(float)), 0) << "frame " << frame + i;
+            if (channels == 2)
+            {
+                ASSERT_EQ(std::memcmp(&out[1], &outRight[static_cast<size_t>(i)], sizeof(float)), 0)
+                    << "frame " << frame + i;
+            }
+            finite += std::isfinite(out[0]) ? 1 : 0;
+        }
+        for (const auto meter : {&CDravik::m_fMeterValueINL, &CDravik::m_fMeterValueINR, &CDravik::m_fMeterValueOUTL,
+                                 &CDravik::m_fMeterValueOUTR})
+            ASSERT_EQ(std::memcmp(&((*frames).*meter), &((*runs).*meter), sizeof(float)), 0) << "frame " << frame;
+        frame += count;
+    }
+    EXPECT_GT(finite, 36000);
+}
+
+} // namespace
+
+// Runs of frames, the product's block form of the chain, against frame by
+// frame, in every build of the loops.
+TEST(Dravik, RunsOfFramesEqualFrameByFrame)
+{
+    for (const bool wide : {true, false})
+    {
+        SCOPED_TRACE(wide ? "widest loops if available" : "portable loops");
+        allowWideVectors(wide);
+        expectRunsEqualFrames();
+    }
+    allowWideVectors(true);
+}
+
 // The fast form of the chain (the product's stereo chain, both channels
 // stage by stage; on block-delayed engines the runs of deferred frames)
 // against its reference, each channel through its objects' own processing
 // frame by frame. Every control jumps at random frames (redesigns, the
 // cabinet switch, the vintage routing, the pushes), frames alternate
-// between one and two input channels, and the input has silence, huge
-// values and NaN: both forms must agree bit for bit, in every build of the
-// loops.
+// between one and two input channels, "Quality" glides both ways, and the
+// input has silence, huge values and NaN: both forms must agree bit for
+// bit, in every build of the loops.
 TEST(Dravik, FastChainEqualsTheReferenceChainBitForBit)
 {
     struct Loops
@@ -416,4 +539,70 @@ TEST(Dravik, FastChainEqualsTheReferenceChainBitForBit)
     }
     allowWideVectors(true);
     allowWidestVectors(true);
+}
+
+namespace {
+
+// How much a change at the middle of a steady sine clicks: the largest
+// second difference of the output (its sharpest bend) in the 100 ms after
+// the change, over the largest in 50 ms of the steady sound before and
+// long after it. A new steady sound does not count, a discontinuity does.
+double clickOf(int preset, double level, double hz, uint32_t quality, const std::function<void(CDravik&)>& change)
+{
+    auto amp = makeAmp(48000, quality);
+    for (int32_t p = 0; p < CDravik::kControlCount; ++p)
+        amp->setControlPlain(p, static_cast<float>(amp->controls().at(p)->presetValues[preset]));
+    amp->prepareStream();
+    constexpr int32_t kAt = 24000, kWindow = 2400;
+    std::vector<double> y;
+    for (int32_t n = 0; n < kAt + 4 * kWindow; ++n)
+    {
+        if (n == kAt)
+            change(*amp);
+        const float x = static_cast<float>(level * std::sin(2.0 * M_PI * hz * n / 48000.0));
+        const float in[2] = {x, x};
+        float out[2];
+        amp->processFrame(in, out, 2, 2);
+        y.push_back(static_cast<double>(out[0]));
+    }
+    auto sharpest = [&](int32_t from, int32_t to) {
+        double peak = 0.0;
+        for (int32_t n = from; n < to; ++n)
+            peak = std::max(peak, std::fabs(y[static_cast<size_t>(n)] - 2.0 * y[static_cast<size_t>(n - 1)] +
+                                            y[static_cast<size_t>(n - 2)]));
+        return peak;
+    };
+    return sharpest(kAt, kAt + 2 * kWindow) /
+           std::max(sharpest(kAt - kWindow, kAt), sharpest(kAt + 3 * kWindow, kAt + 4 * kWindow));
+}
+
+} // namespace
+
+// Switching "Quality" while a note plays glides from one form of the stages
+// to the other: no click, and none larger than moving "Gain" makes.
+TEST(Dravik, QualitySwitchesClickNoMoreThanAGainChange)
+{
+    struct Case
+    {
+        int preset;
+        double level, hz;
+    };
+    for (const Case c : {Case{0, 0.01, 110.0}, Case{0, 0.3, 440.0}, Case{3, 0.01, 110.0}, Case{3, 0.3, 440.0}})
+    {
+        SCOPED_TRACE("preset " + std::to_string(c.preset) + ", level " + std::to_string(c.level) + ", " +
+                     std::to_string(c.hz) + " Hz");
+        double gainClick = 0.0;
+        for (const float step : {0.2f, -0.2f})
+            gainClick = std::max(gainClick, clickOf(c.preset, c.level, c.hz, CDravik::kQualityHigh, [step](CDravik& amp) {
+                amp.setControlNormalized(0, std::clamp(amp.getControlValue(0) + step, 0.0f, 1.0f), true);
+            }));
+        for (const uint32_t to : {CDravik::kQualityExact, CDravik::kQualityHigh})
+        {
+            const uint32_t from = to == CDravik::kQualityHigh ? CDravik::kQualityExact : CDravik::kQualityHigh;
+            const double click =
+                clickOf(c.preset, c.level, c.hz, from, [to](CDravik& amp) { amp.setQuality(to); });
+            EXPECT_LT(click, 1.1) << (to == CDravik::kQualityHigh ? "to High" : "to Exact");
+            EXPECT_LE(click, std::max(gainClick, 1.05)) << (to == CDravik::kQualityHigh ? "to High" : "to Exact");
+        }
+    }
 }

@@ -5,10 +5,12 @@
 #include "host/ProcessBuffers.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -82,24 +84,65 @@ protected:
 Module* AmplifierBundleTest::module = nullptr;
 
 // The plug-in reports no latency, and adds none: an impulse is heard in its
-// own sample, with and without the cabinet, at every common rate, wherever
-// it falls in the host's and the engines' blocks.
+// own sample ("Quality" "Exact"), with and without the cabinet, at every
+// common rate, wherever it falls in the host's and the engines' blocks.
+// "High" adds only its minimum-phase filters' delay: the onset comes a few
+// samples later, under a quarter of a millisecond, and no latency is reported.
 TEST_F(AmplifierBundleTest, AnImpulseIsHeardInItsOwnSample)
 {
+    for (const double quality : {0.0, 1.0})
     for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0})
     for (const bool cabinetOff : {false, true})
     for (const size_t at : {size_t{0}, size_t{1000}, size_t{1777}})
     {
-        SCOPED_TRACE(std::to_string(rate) + " Hz, " + (cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " +
-                     std::to_string(at));
+        SCOPED_TRACE(std::string(quality == 0.0 ? "Exact, " : "High, ") + std::to_string(rate) + " Hz, " +
+                     (cabinetOff ? "Cab Sw ON" : "Cab Sw OFF") + ", impulse at " + std::to_string(at));
         std::vector<float> silence(2048, 0.0f), impulse(2048, 0.0f);
         impulse[at] = 0.5f;
-        std::vector<std::pair<const char*, double>> settings;
+        std::vector<std::pair<const char*, double>> settings = {{"Quality", quality}};
         if (cabinetOff)
             settings.emplace_back("Cab Sw", 1.0);
-        EXPECT_EQ(firstDifference(render(silence, 2, settings, rate), render(impulse, 2, settings, rate)),
-                  static_cast<int32>(at));
+        const int32 heard = firstDifference(render(silence, 2, settings, rate), render(impulse, 2, settings, rate));
+        if (quality == 0.0)
+        {
+            EXPECT_EQ(heard, static_cast<int32>(at));
+        }
+        else
+        {
+            EXPECT_GE(heard, static_cast<int32>(at));
+            EXPECT_LE(heard, static_cast<int32>(at) + static_cast<int32>(0.25e-3 * rate));
+        }
     }
+}
+
+// "Quality" is a host parameter of its own, outside the control range: a
+// fresh instance starts at "High" and saves state version 2; a version-1
+// state (every project saved before the choice) comes back as "Exact".
+TEST_F(AmplifierBundleTest, QualityStartsHighAndOldStatesComeBackExact)
+{
+    PluginInstance instance(*module);
+    ASSERT_TRUE(instance.ok());
+    const auto quality = instance.findParameter("Quality");
+    ASSERT_TRUE(quality.has_value());
+    EXPECT_EQ(quality->id, 0x809u);
+    EXPECT_EQ(instance.normalized(quality->id), 1.0);
+    EXPECT_EQ(instance.valueToString(quality->id, 1.0), "High");
+    EXPECT_EQ(instance.valueToString(quality->id, 0.0), "Exact");
+
+    std::vector<uint8_t> state;
+    ASSERT_EQ(instance.getState(state), kResultOk);
+    ASSERT_GE(state.size(), 12u);
+    EXPECT_EQ(state[0], 2);
+    EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), (std::vector<uint8_t>{1, 0, 0, 0}));
+
+    std::vector<uint8_t> old(state.begin(), state.end() - 4);
+    old[0] = 1;
+    ASSERT_EQ(instance.setState(old), kResultOk);
+    ASSERT_EQ(instance.getState(state), kResultOk);
+    EXPECT_EQ(std::vector<uint8_t>(state.end() - 4, state.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+    MemoryStream stream(old.data(), static_cast<TSize>(old.size()));
+    ASSERT_EQ(instance.controller()->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(instance.normalized(quality->id), 0.0);
 }
 
 TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)

@@ -2,7 +2,8 @@
 // ZelvarLiteral bundle), through the loaded bundles:
 //  - with the controls holding still, the product's output is the literal
 //    build's advanced by exactly its delay (825 samples, 762 with "Cab Sw"
-//    ON), for every factory preset and in mono, stereo and "Mono" set-ups;
+//    ON), for every factory preset and in mono, stereo and "Mono" set-ups,
+//    in "Exact" (as specified) and in "High";
 //  - sweeping a knob every block, its largest step from one sample to the
 //    next is no larger than the literal build's (the designs change
 //    partition by partition in both, without clicks);
@@ -173,12 +174,16 @@ TEST_F(LiteralEngineTest, ProductEqualsTheLiteralBuildAdvancedByItsDelay)
 {
     std::vector<Configuration> setups;
     for (int32 preset = 0; preset < 9; ++preset)
-        setups.push_back({"preset " + std::to_string(preset), 2, preset, {}});
-    setups.push_back({"preset 3, Cab Sw ON", 2, 3, {{"Cab Sw", 1.0}}});
-    setups.push_back({"mono bus", 1, 5, {}});
-    setups.push_back({"mono bus, Cab Sw ON", 1, 0, {{"Cab Sw", 1.0}}});
-    setups.push_back({"Mono + Right on a stereo bus", 2, 7, {{"StereoMono", 1.0}, {"LeftRight", 1.0}}});
-    setups.push_back({"Mono + Left, VintMod ON", 2, 2, {{"StereoMono", 1.0}, {"VintMod Sw", 1.0}}});
+        setups.push_back({"preset " + std::to_string(preset), 2, preset, {{"Quality", 0.0}}});
+    setups.push_back({"preset 3, Cab Sw ON", 2, 3, {{"Quality", 0.0}, {"Cab Sw", 1.0}}});
+    setups.push_back({"mono bus", 1, 5, {{"Quality", 0.0}}});
+    setups.push_back({"mono bus, Cab Sw ON", 1, 0, {{"Quality", 0.0}, {"Cab Sw", 1.0}}});
+    setups.push_back(
+        {"Mono + Right on a stereo bus", 2, 7, {{"Quality", 0.0}, {"StereoMono", 1.0}, {"LeftRight", 1.0}}});
+    setups.push_back({"Mono + Left, VintMod ON", 2, 2, {{"Quality", 0.0}, {"StereoMono", 1.0}, {"VintMod Sw", 1.0}}});
+    // "High" runs the same anti-aliased stages in both builds.
+    setups.push_back({"High, preset 3", 2, 3, {{"Quality", 1.0}}});
+    setups.push_back({"High, mono bus, preset 7", 1, 7, {{"Quality", 1.0}}});
 
     const size_t settle = kRate;
     const std::vector<float> input = plucks(settle + 12000, settle);
@@ -215,7 +220,7 @@ TEST_F(LiteralEngineTest, KnobsSweptEveryBlockStepNoMoreThanInTheLiteralBuild)
     for (const char* knob : {"Gain", "Treble", "Cab"})
     {
         SCOPED_TRACE(knob);
-        const Configuration setup{knob, 2, 3, {}};
+        const Configuration setup{knob, 2, 3, {{"Quality", 0.0}}};
         auto sweep = [knob](PluginInstance& instance, ParameterChanges& changes, int32 block) {
             const auto p = instance.findParameter(knob);
             ASSERT_TRUE(p.has_value());
@@ -239,10 +244,11 @@ TEST_F(LiteralEngineTest, KnobsSweptEveryBlockStepNoMoreThanInTheLiteralBuild)
 TEST_F(LiteralEngineTest, BlockDelayedBuildSoundsLikeTheLiteralOne)
 {
     const std::vector<float> input = plucks(24000);
+    for (const double quality : {0.0, 1.0})
     for (int32 preset = 0; preset < 9; ++preset)
     {
-        SCOPED_TRACE("preset " + std::to_string(preset));
-        const Configuration setup{"", 2, preset, {}};
+        SCOPED_TRACE("preset " + std::to_string(preset) + (quality == 0.0 ? ", Exact" : ", High"));
+        const Configuration setup{"", 2, preset, {{"Quality", quality}}};
         auto moves = [](PluginInstance& instance, ParameterChanges& changes, int32 block) {
             const int32 blocks = 24000 / kBlock;
             if (block == blocks / 3)

@@ -252,8 +252,9 @@ TEST_F(RenderCliTest, DemoRendersTheBuiltInRiff)
 }
 
 // An impulse against silence through the amplifier: heard in its own sample
-// by the product, 825 samples late by the build on the literal engines
-// (762 without the cabinet), with the latency each reports.
+// by the product ("Exact"; "High" adds 3 samples of its filters' group
+// delay), 825 samples late by the build on the literal engines (762 without
+// the cabinet), with the latency each reports.
 TEST_F(RenderCliTest, LatencyIsMeasuredWithAnImpulse)
 {
     struct Case
@@ -263,10 +264,15 @@ TEST_F(RenderCliTest, LatencyIsMeasuredWithAnImpulse)
         std::string expected;
     };
     const Case cases[] = {
-        {ZELVAR_BUNDLE, "--latency", "first heard at sample 1000, 0 samples (0.00 ms) later; reported latency 0"},
-        {ZELVAR_BUNDLE, "--latency 96000 --preset 3 --set \"Cab Sw=ON\"", "(96000 Hz): first heard at sample 1000, 0 "},
-        {ZELVAR_LITERAL_BUNDLE, "--latency", "first heard at sample 1825, 825 samples (17.19 ms) later"},
-        {ZELVAR_LITERAL_BUNDLE, "--latency 44100 --set \"Cab Sw=ON\"", "first heard at sample 1762, 762 samples"},
+        {ZELVAR_BUNDLE, "--latency --set Quality=Exact",
+         "first heard at sample 1000, 0 samples (0.00 ms) later; reported latency 0"},
+        {ZELVAR_BUNDLE, "--latency 96000 --preset 3 --set \"Cab Sw=ON\" --set Quality=Exact",
+         "(96000 Hz): first heard at sample 1000, 0 "},
+        {ZELVAR_BUNDLE, "--latency", "first heard at sample 100"},
+        {ZELVAR_BUNDLE, "--latency", "later; reported latency 0 samples (0.00 ms)"},
+        {ZELVAR_LITERAL_BUNDLE, "--latency --set Quality=Exact", "first heard at sample 1825, 825 samples (17.19 ms) later"},
+        {ZELVAR_LITERAL_BUNDLE, "--latency 44100 --set \"Cab Sw=ON\" --set Quality=Exact",
+         "first heard at sample 1762, 762 samples"},
     };
     for (const Case& c : cases)
     {

@@ -141,6 +141,7 @@ TEST(Vst2Wrapper, AChunkCarriesTheSoundToAFreshInstance)
     source.effect()->setParameter(source.effect(), indexOfTitle(source, "Gain"), 0.8f);
     source.effect()->setParameter(source.effect(), indexOfTitle(source, "Bass"), 0.2f);
     source.effect()->setParameter(source.effect(), indexOfTitle(source, "Cab"), 0.4f);
+    source.effect()->setParameter(source.effect(), indexOfTitle(source, "Quality"), 0.0f); // "Exact"
     source.start();
     std::vector<float> silence(512, 0.0f), l1, r1, l2, r2;
     source.process(silence, silence, l1, r1);
@@ -155,6 +156,7 @@ TEST(Vst2Wrapper, AChunkCarriesTheSoundToAFreshInstance)
     ASSERT_EQ(copy.dispatch(vst2::effSetChunk, 0, size, const_cast<uint8_t*>(chunk.data())), 1);
     copy.start();
     copy.process(silence, silence, l2, r2);
+    EXPECT_EQ(copy.text(vst2::effGetParamDisplay, indexOfTitle(copy, "Quality")), "Exact");
     for (const char* title : {"Gain", "Bass", "Cab"})
         EXPECT_EQ(copy.text(vst2::effGetParamDisplay, indexOfTitle(copy, title)),
                   source.text(vst2::effGetParamDisplay, indexOfTitle(source, title)))
@@ -180,7 +182,12 @@ TEST(Vst2Wrapper, ProgramFourLoadsPresetSlotFour)
     ASSERT_TRUE(programs.has_value());
     instance.setNormalized(programs->id, 4.0 / 8.0);
 
+    // A program leaves "Quality" alone.
+    const int32_t quality = indexOfTitle(host, "Quality");
+    ASSERT_GE(quality, 0);
+    host.effect()->setParameter(host.effect(), quality, 0.0f);
     host.dispatch(vst2::effSetProgram, 0, 4);
+    EXPECT_EQ(host.effect()->getParameter(host.effect(), quality), 0.0f);
     EXPECT_EQ(host.dispatch(vst2::effGetProgram), 4);
     char name[32] = {};
     ASSERT_EQ(host.dispatch(vst2::effGetProgramNameIndexed, 4, 0, name), 1);
