@@ -11,6 +11,7 @@
 #include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/lib/CFrame.h"
 #include "vstgui/lib/controls/CControl.h"
+#include "vstgui/lib/controls/COptionMenu.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -87,24 +88,48 @@ TEST_F(AmplifierPanel, BuildsFromTheLibraryWithEveryControlBound)
         if (!control || control->getTag() < 0)
             continue;
         ++controls;
-        ASSERT_LT(control->getTag(), 58);
+        ASSERT_TRUE(control->getTag() < 58 || control->getTag() == 2057) << control->getTag();
         EXPECT_NE(editor->getBinding(static_cast<ParamID>(control->getTag())), nullptr) << control->getTag();
         meters += dynamic_cast<CVuMeterKV*>(v) ? 1 : 0;
     }
-    // Eleven knobs, two sliders, five switches, eight menus, four meters.
-    EXPECT_EQ(controls, 30);
+    // Eleven knobs, two sliders, five switches, nine menus, four meters.
+    EXPECT_EQ(controls, 31);
     EXPECT_EQ(meters, 4);
     // Every control starts at its parameter's value.
     for (CView* v : views)
     {
         auto* control = dynamic_cast<CControl*>(v);
-        if (control && control->getTag() >= 0 && control->getTag() < 54)
+        if (control && ((control->getTag() >= 0 && control->getTag() < 54) || control->getTag() == 2057))
         {
             EXPECT_NEAR(control->getValueNormalized(),
                         instance->normalized(static_cast<ParamID>(control->getTag())), 1e-6)
                 << control->getTag();
         }
     }
+}
+
+// "Quality", a host parameter of the shell's own, is a small menu on the
+// panel: it offers both items, shows the current one and sets the
+// parameter.
+TEST_F(AmplifierPanel, TheQualityMenuOffersExactAndHigh)
+{
+    COptionMenu* menu = nullptr;
+    for (CView* v : views)
+        if (auto* m = dynamic_cast<COptionMenu*>(v); m && m->getTag() == 2057)
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbEntries(), 2);
+    EXPECT_EQ(menu->getEntry(0), "Exact");
+    EXPECT_EQ(menu->getEntry(1), "High");
+    EXPECT_EQ(menu->getCurrentIndex(), 1);
+    const CRect size = menu->getViewSize();
+    EXPECT_GE(size.left, 0);
+    EXPECT_LE(size.right, 855);
+    EXPECT_LE(size.bottom, 325);
+
+    menu->setValue(0.0f);
+    editor->valueChanged(menu);
+    EXPECT_EQ(instance->normalized(2057), 0.0);
 }
 
 TEST_F(AmplifierPanel, MetersFollowTheAudioWhileItPlays)

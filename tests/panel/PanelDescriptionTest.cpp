@@ -56,6 +56,8 @@ TEST(PanelDescription, EveryControlTagNameResolvesToItsParameter)
     const auto& description = panelDescription();
     for (int32_t tag = 0; tag < 58; ++tag)
         EXPECT_EQ(description.getTagForName(kControlTagNames[tag]), tag) << '"' << kControlTagNames[tag] << '"';
+    for (const auto& entry : kHostParameterTags)
+        EXPECT_EQ(description.getTagForName(entry.name), entry.tag) << entry.name;
 
     std::map<std::string, int32_t> reserved;
     for (const auto& entry : kReservedTags)

@@ -1,8 +1,8 @@
 // What the panel description must declare, shared by the Linux panel tests
 // and the Windows reader test so both builds hold the same description to
 // the same list: the control-tag names in tag order (tag = position in the
-// amplifier's control list), the framework's reserved tags, the bitmaps
-// and the number of templates.
+// amplifier's control list), the shell's host parameters it shows, the
+// framework's reserved tags, the bitmaps and the number of templates.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,9 @@ struct ReservedTag
     const char* name;
     int32_t tag;
 };
+
+// The shell's own host parameters the panel shows, by their parameter IDs.
+constexpr ReservedTag kHostParameterTags[] = {{"Quality", 2057}};
 
 // Besides these, "TAB_CTRL_0" to "TAB_CTRL_31" are 65536 to 65567.
 constexpr ReservedTag kReservedTags[] = {

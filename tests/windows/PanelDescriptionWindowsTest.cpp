@@ -48,6 +48,8 @@ TEST(PanelDescriptionOnWindows, TablesAndTemplatesAreThoseOfTheLinuxBuild)
         EXPECT_EQ(description.getTagForName(kControlTagNames[tag]), tag) << kControlTagNames[tag];
     for (const auto& reserved : kReservedTags)
         EXPECT_EQ(description.getTagForName(reserved.name), reserved.tag) << reserved.name;
+    for (const auto& entry : kHostParameterTags)
+        EXPECT_EQ(description.getTagForName(entry.name), entry.tag) << entry.name;
     for (int i = 0; i < kTabTags; ++i)
         EXPECT_EQ(description.getTagForName("TAB_CTRL_" + std::to_string(i)), kFirstTabTag + i);
 
