@@ -480,7 +480,7 @@ TEST(PanelBitmaps, FaceplateGivesEveryLabelAGroundItCanBeReadOn)
     const auto plate = decodePanelBitmap("container_brandek_amp.png");
     ASSERT_EQ(plate.width, 818);
     const auto labels = panelLabels();
-    ASSERT_EQ(labels.size(), 34u); // the 37 labels less the three without text
+    ASSERT_EQ(labels.size(), 35u); // the 38 labels less the three without text
     for (const auto& label : labels)
     {
         SCOPED_TRACE(label.title);

@@ -176,8 +176,8 @@ TEST(PanelDescription, MainContainerChildrenComeInDrawingOrder)
         "label Mode/Source",     "label L",                   "label R",                   "menu Cab",
         "label Cab Model",       "menu TSModel",              "label Tonestack Model",     "menu Microphone",
         "menu MicDistance",      "menu MicPosition",          "Vexa 2-StateSwitchGroup 4", "label Vintage",
-        "label Modern",          "Vexa KnobGroup 9",          "Vexa KnobGroup 10",         "menu GSModel",
-        "menu MicEnvironment",   "menu Session",
+        "label Modern",          "label Quality",             "menu Quality",              "Vexa KnobGroup 9",
+        "Vexa KnobGroup 10",     "menu GSModel",              "menu MicEnvironment",       "menu Session",
     };
     std::vector<std::string> actual;
     for (const auto& child : main->children)
@@ -372,6 +372,9 @@ constexpr FreeViewRow kFreeViews[] = {
     {"COptionMenu", "265, 215", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "MicPosition"},
     {"CTextLabel", "345, 155", "100, 16", "Vintage", "~ NormalFontSmall", "Brown", "center", nullptr},
     {"CTextLabel", "345, 225", "100, 16", "Modern", "~ NormalFontSmall", "Brown", "center", nullptr},
+    // The shell's "Quality" parameter, not a control of the amplifier.
+    {"CTextLabel", "345, 247", "100, 16", "Quality", "~ NormalFontSmaller", "Brown", "center", nullptr},
+    {"COptionMenu", "363, 264", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "Quality"},
     {"COptionMenu", "135, 130", "63, 20", nullptr, "~ NormalFontSmaller", "~ WhiteCColor", "", "GSModel"},
     {"COptionMenu", "265, 235", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "MicEnvironment"},
     {"COptionMenu", "265, 255", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "Session"},
@@ -547,12 +550,12 @@ TEST(PanelDescription, ViewsOfAClassShareTheirAttributes)
         }
     }
     const std::map<std::string, int> expectedCounts = {{"CAnimKnob", 11},   {"CSlider", 2},     {"COnOffButton", 5},
-                                                       {"CVuMeter", 4},     {"COptionMenu", 8}, {"CTextLabel", 37},
+                                                       {"CVuMeter", 4},     {"COptionMenu", 9}, {"CTextLabel", 38},
                                                        {"CViewContainer", 22}};
     EXPECT_EQ(counts, expectedCounts);
 }
 
-TEST(PanelDescription, EveryControlTagAViewUsesIsAControlOfTheAmplifier)
+TEST(PanelDescription, EveryControlTagAViewUsesIsAControlOfTheAmplifierOrAHostParameter)
 {
     const auto* main = mainContainer();
     ASSERT_NE(main, nullptr);
@@ -562,9 +565,14 @@ TEST(PanelDescription, EveryControlTagAViewUsesIsAControlOfTheAmplifier)
         {
             used.insert(*tag);
             const int32_t value = panelDescription().getTagForName(*tag);
+            if (*tag == "Quality")
+            {
+                EXPECT_EQ(value, 2057);
+                continue;
+            }
             EXPECT_GE(value, 0) << *tag;
             EXPECT_LE(value, 57) << *tag;
         }
-    // Eleven knobs, two sliders, five switches, four meters, eight menus.
-    EXPECT_EQ(used.size(), 30u);
+    // Eleven knobs, two sliders, five switches, four meters, nine menus.
+    EXPECT_EQ(used.size(), 31u);
 }
