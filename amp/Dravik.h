@@ -241,8 +241,8 @@ private:
     // each instruction set (vectors of W doubles in the filters' sums,
     // fused multiply-adds where there is FMA): one frame from x to y, or a
     // run of frames in m_run, each stage over all of them before the next.
-    template <int W, bool Fused, typename Each, typename Shape>
-    void stereoStages(Each&& each, Shape&& shape);
+    template <int W, bool Fused, typename Each, typename Filter, typename Shape>
+    void stereoStages(Each&& each, Filter&& filter, Shape&& shape);
     template <int W, bool Fused>
     void stereoChain(const double* x, double* y);
     template <int W, bool Fused>

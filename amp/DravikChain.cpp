@@ -197,37 +197,37 @@ ZELVAR_ENGINE_INLINE DoublePair splat(double value)
 
 // runChain for both channels at once, stage by stage, the two channels side
 // by side in one vector: lane by lane the same operations on the same
-// objects in the same order. each(step) applies a step, a function of both
-// channels' samples, to the frame or to each frame of a run; shape(k) runs
-// tube stage k (or the power amp, 4) the same way.
+// objects in the same order. Each policy applies a stage to the frame or to
+// each frame of a run: each(step) a function of both channels' samples,
+// filter(stages, gain) a filter of both channels with its output scaled
+// (a gain of 1 leaves it as it is), shape(k) tube stage k (or the power
+// amp, 4).
 #define ZELVAR_STAGE [&](DoublePair v) __attribute__((always_inline))
-template <int W, bool Fused, typename Each, typename Shape>
-ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Shape&& shape)
+template <int W, bool Fused, typename Each, typename Filter, typename Shape>
+ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Filter&& filter, Shape&& shape)
 {
-    each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pStageFilterA, v); });
+    filter(m_pStageFilterA, 1.0);
     shape(0);
-    each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pGainNetwork, v); });
+    filter(m_pGainNetwork, 1.0);
     if (m_uVintMod == 0)
     {
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pToneStack, v); });
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pStageFilterB, v) * splat(static_cast<double>(m_fPush2)); });
+        filter(m_pToneStack, 1.0);
+        filter(m_pStageFilterB, static_cast<double>(m_fPush2));
         shape(1);
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pCoupling1, v) * splat(static_cast<double>(m_fPush3)); });
+        filter(m_pCoupling1, static_cast<double>(m_fPush3));
         shape(2);
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pCoupling2, v) * splat(static_cast<double>(m_fPush4)); });
+        filter(m_pCoupling2, static_cast<double>(m_fPush4));
         shape(3);
     }
     else
     {
-        each(ZELVAR_STAGE {
-            return filterBoth<W, Fused>(m_pStageFilterB, v) * splat(static_cast<double>(m_fPush2 * 0.5f));
-        });
+        filter(m_pStageFilterB, static_cast<double>(m_fPush2 * 0.5f));
         shape(1);
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pCoupling1, v) * splat(static_cast<double>(m_fPush3)); });
+        filter(m_pCoupling1, static_cast<double>(m_fPush3));
         shape(2);
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pCoupling2, v) * splat(static_cast<double>(m_fPush4)); });
+        filter(m_pCoupling2, static_cast<double>(m_fPush4));
         shape(3);
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pToneStack, v) * splat(2.0); });
+        filter(m_pToneStack, 2.0);
     }
 
     each(ZELVAR_STAGE {
@@ -237,7 +237,7 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Shape&& shape)
     shape(kTubeStages);
     each(ZELVAR_STAGE { return v / splat(static_cast<double>(m_fPAPushRoot)); });
     if (m_eCabSw == 0)
-        each(ZELVAR_STAGE { return filterBoth<W, Fused>(m_pCabinet, v); });
+        filter(m_pCabinet, 1.0);
     each(ZELVAR_STAGE {
         return DoublePair{static_cast<double>(static_cast<float>(v[0]) * m_fVolume * m_fCabVolL),
                           static_cast<double>(static_cast<float>(v[1]) * m_fVolume * m_fCabVolR)};
@@ -249,8 +249,14 @@ template <int W, bool Fused>
 ZELVAR_ENGINE_INLINE void CDravik::stereoChain(const double* x, double* y)
 {
     DoublePair v = {chainInput(0, x[0]), chainInput(1, x[1])};
-    stereoStages<W, Fused>([&](auto step) __attribute__((always_inline)) { v = step(v); },
-                           [&](int32_t k) __attribute__((always_inline)) { v = stageBoth<Fused>(k, v); });
+    stereoStages<W, Fused>(
+        [&](auto step) __attribute__((always_inline)) { v = step(v); },
+        [&](auto& stages, double gain) __attribute__((always_inline)) {
+            v = filterBoth<W, Fused>(stages, v);
+            if (gain != 1.0)
+                v = v * splat(gain);
+        },
+        [&](int32_t k) __attribute__((always_inline)) { v = stageBoth<Fused>(k, v); });
     y[0] = v[0];
     y[1] = v[1];
 }
@@ -263,6 +269,16 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoRun(int32_t frames)
         [&](auto step) __attribute__((always_inline)) {
             for (int32_t i = 0; i < frames; ++i)
                 run[i] = step(run[i]);
+        },
+        [&](auto& stages, double gain) __attribute__((always_inline)) {
+            // Each channel's engine over the run on its own: the two share
+            // nothing, so each sees its samples in the same order.
+            double* samples = reinterpret_cast<double*>(run);
+            stages[0]->stream().template processRun<W, Fused>(samples, frames, 2);
+            stages[1]->stream().template processRun<W, Fused>(samples + 1, frames, 2);
+            if (gain != 1.0)
+                for (int32_t i = 0; i < frames; ++i)
+                    run[i] = run[i] * splat(gain);
         },
         [&](int32_t k) __attribute__((always_inline)) { stageRun<Fused>(k, run, frames); });
 }
@@ -316,8 +332,7 @@ void CDravik::processStereoRun(const float* const* inputs, float* const* outputs
         m_run[i] = DoublePair{chainDrive(static_cast<double>(leftSource)), chainDrive(static_cast<double>(rightSource))};
     }
     if (m_fNG2Threshold > kGateBypassDb)
-        for (int c = 0; c < kChannels; ++c)
-            m_pNoiseGate[c]->processRun(reinterpret_cast<double*>(m_run) + c, frames, 2);
+        CNoiseGate::processRunPair(*m_pNoiseGate[0], *m_pNoiseGate[1], reinterpret_cast<double*>(m_run), frames);
     const double trim = static_cast<double>(m_fTrim);
     m_fMeterValueINL = static_cast<float>(trim * kMeterScale * static_cast<double>(left[frames - 1]));
     m_fMeterValueINR = static_cast<float>(trim * kMeterScale * static_cast<double>(right[frames - 1]));

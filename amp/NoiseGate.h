@@ -41,29 +41,38 @@ public:
         return m_lastOutput;
     }
 
-    // process() on x[0], x[stride], ... (count samples) in turn, in place,
-    // the gain kept in a register meanwhile.
-    void processRun(double* x, int count, int stride)
+    // process() of two gates on interleaved samples, x[0] for `a`, x[1]
+    // for `b`, x[2] for `a` again ... (count pairs), in place, both gains
+    // kept in registers meanwhile: the two gates' steps overlap.
+    static void processRunPair(CNoiseGate& a, CNoiseGate& b, double* x, int count)
     {
         if (count <= 0)
             return;
-        const double coefficients[2] = {m_opening, m_closing};
-        const double threshold = m_threshold;
-        double gain = m_gain;
-        double target = m_targetGain;
-        double y = m_lastOutput;
-        for (int i = 0; i < count; ++i)
+        CNoiseGate* gates[2] = {&a, &b};
+        double gain[2], target[2], y[2];
+        for (int g = 0; g < 2; ++g)
         {
-            const double v = x[i * stride];
-            target = std::fabs(v) > threshold ? 1.0 : 0.0;
-            const double coefficient = coefficients[gain > target ? 1 : 0];
-            gain = (gain - target) * coefficient + target;
-            y = v * gain;
-            x[i * stride] = y;
+            gain[g] = gates[g]->m_gain;
+            target[g] = gates[g]->m_targetGain;
+            y[g] = gates[g]->m_lastOutput;
         }
-        m_gain = gain;
-        m_targetGain = target;
-        m_lastOutput = y;
+        for (int i = 0; i < count; ++i)
+            for (int g = 0; g < 2; ++g)
+            {
+                const CNoiseGate& gate = *gates[g];
+                const double v = x[2 * i + g];
+                target[g] = std::fabs(v) > gate.m_threshold ? 1.0 : 0.0;
+                const double coefficient = gain[g] > target[g] ? gate.m_closing : gate.m_opening;
+                gain[g] = (gain[g] - target[g]) * coefficient + target[g];
+                y[g] = v * gain[g];
+                x[2 * i + g] = y[g];
+            }
+        for (int g = 0; g < 2; ++g)
+        {
+            gates[g]->m_gain = gain[g];
+            gates[g]->m_targetGain = target[g];
+            gates[g]->m_lastOutput = y[g];
+        }
     }
 
     double lastOutput() const { return m_lastOutput; }

@@ -60,6 +60,7 @@
 #include "spectral/StreamingGeometry.h"
 #include "spectral/VectorPair.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -106,6 +107,13 @@ public:
     template <int W, bool Fused>
     void push(double x, double ownSum);
 
+    // process(x) on v[0], v[stride], ... (count samples) in turn, in place,
+    // with the steps above: whole groups of eight from a group's start with
+    // the group's sums in registers, the rest sample by sample. Every output
+    // comes from the same operations in the same order as process(x).
+    template <int W, bool Fused>
+    void processRun(double* v, int32_t count, int32_t stride);
+
     // Zeroes the working impulse and every streaming buffer and restarts
     // the block and partition counters.
     void reset();
@@ -124,6 +132,10 @@ public:
 
 private:
     explicit CZeroLatencyConvolver(const SStreamingGeometry& geometry, int32_t channel);
+
+    // The eight samples of a group from its first, in place.
+    template <int W, bool Fused>
+    void processGroup(double* v, int32_t stride);
 
     template <int W, bool Fused>
     void addToGroup(double x, int32_t lane);
@@ -253,6 +265,62 @@ ZELVAR_ENGINE_INLINE double processInSteps(CZeroLatencyConvolver& engine, double
     const double y = multiplyAdd<Fused>(tap, x, known + older);
     engine.push<W, Fused>(x, multiplyAdd<Fused>(tap, x, older));
     return y;
+}
+
+template <int W, bool Fused>
+ZELVAR_ENGINE_INLINE void CZeroLatencyConvolver::processRun(double* v, int32_t count, int32_t stride)
+{
+    for (int32_t i = 0; i < count;)
+    {
+        if ((m_position & (kGroup - 1)) == 0 && count - i >= kGroup)
+        {
+            processGroup<W, Fused>(v + static_cast<ptrdiff_t>(i) * stride, stride);
+            i += kGroup;
+        }
+        else
+        {
+            double& x = v[static_cast<ptrdiff_t>(i) * stride];
+            x = processInSteps<W, Fused>(*this, x);
+            ++i;
+        }
+    }
+}
+
+// processInSteps on each sample of a group, unrolled: the group's sums over
+// earlier inputs (m_older) stay in registers while each input adds its
+// share to the later outputs, as addToGroup does in memory.
+template <int W, bool Fused>
+ZELVAR_ENGINE_INLINE void CZeroLatencyConvolver::processGroup(double* v, int32_t stride)
+{
+    static_assert(W == 2 || W == 4 || W == 8, "vectors of 2, 4 or 8 doubles");
+    typedef typename SDoubleVector<W>::Type Vector;
+    constexpr int32_t kParts = kGroup / W;
+    const double firstKnown = beginSample(); // takes the head over at a block's start
+    const int32_t j = m_position;
+    const double tap = m_firstTap;
+    Vector older[kParts];
+    __builtin_memcpy(older, m_older, sizeof older);
+    for (int32_t lane = 0; lane < kGroup; ++lane)
+    {
+        double& sample = v[static_cast<ptrdiff_t>(lane) * stride];
+        const double x = sample;
+        const double known = lane == 0 ? firstKnown : m_known[static_cast<size_t>(j + lane)];
+        const double olderSum = older[lane / W][lane % W];
+        sample = multiplyAdd<Fused>(tap, x, known + olderSum);
+        m_ownSums[static_cast<size_t>(j + lane)] = multiplyAdd<Fused>(tap, x, olderSum);
+        m_input[static_cast<size_t>(j + lane)] = x;
+        if (lane < kGroup - 1)
+        {
+            const double* taps = m_taps.data() + (kGroup - lane);
+            for (int32_t part = 0; part < kParts; ++part)
+                addScaled<W, Fused>(older[part], x, taps + part * W);
+        }
+    }
+    m_position = j + kGroup;
+    if (m_position == m_blockSize)
+        finishBlock();
+    else
+        formGroup<W, Fused>();
 }
 
 // Two engines side by side (the two channels of a stage), lane by lane the
