@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Times guitarix's stereo amplifier (Debian guitarix-lv2, through our lilv
-# host lv2-render) and Zelvar's factory preset 3 (through zelvar-render) on
-# the same stereo 48 kHz riff, alternating the two so both see the same
+# host lv2-render) and Zelvar's factory preset 3 at a "Quality" (through
+# zelvar-render) on the same stereo 48 kHz riff, alternating the two so both see the same
 # machine conditions, and prints the best speed of each and their ratio (the
 # best run is the one least disturbed by whatever else the machine is doing),
 # then the medians.
 #
-#   peer-compare.sh [BUILD_DIR] [REPETITIONS]      (defaults: build, 5)
+#   peer-compare.sh [BUILD_DIR] [REPETITIONS] [QUALITY]   (defaults: build, 5, High)
+#
+# guitarix oversamples its tube stages, so "High" (Zelvar's anti-aliased
+# stages, the default) is the like-for-like comparison; "Exact" runs the
+# curves at the host's rate.
 #
 # Speeds are each program's own processing time (the plug-in's processing
 # and, for LV2, its worker), without loading and file I/O; the whole-process
@@ -17,6 +21,7 @@ set -euo pipefail
 
 build=${1:-build}
 reps=${2:-5}
+quality=${3:-High}
 guitarix_uri='http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST'
 preset=3
 
@@ -31,6 +36,10 @@ for tool in "$lv2_render" "$peer_riff" "$zelvar_render"; do
 done
 if ! [[ $reps =~ ^[1-9][0-9]*$ ]]; then
   echo "peer-compare: REPETITIONS must be a positive whole number" >&2
+  exit 1
+fi
+if [ "$quality" != High ] && [ "$quality" != Exact ]; then
+  echo "peer-compare: QUALITY is High or Exact" >&2
   exit 1
 fi
 if ! "$lv2_render" --list-ports "$guitarix_uri" >/dev/null 2>&1; then
@@ -56,7 +65,7 @@ for ((i = 1; i <= reps; ++i)); do
     { cat "$work/gx.err" >&2; exit 1; }
   t1=$(now)
   # Not --quiet: zelvar-render's report carries its own processing speed.
-  "$zelvar_render" --preset "$preset" "$riff" "$work/zelvar.wav" 2>"$work/zv.log" ||
+  "$zelvar_render" --preset "$preset" --set "Quality=$quality" "$riff" "$work/zelvar.wav" 2>"$work/zv.log" ||
     { cat "$work/zv.log" >&2; exit 1; }
   t2=$(now)
   sed -n 's/^speed: *\([0-9.]*\)x real time.*/\1/p' "$work/gx.log" >>"$work/gx.speed"
@@ -76,9 +85,9 @@ echo "guitarix output: $(sed -n 's/^output: //p' "$work/gx.log"); Zelvar output:
 printf 'whole process (loading and file I/O included), median: guitarix %.3f s, Zelvar %.3f s\n' \
   "$(median <"$work/gx.wall")" "$(median <"$work/zv.wall")"
 report() {
-  awk -v gx="$2" -v zv="$3" -v name="$preset_name" -v p="$preset" -v what="$1" 'BEGIN {
-    printf "%sguitarix GUITARIX_ST: %.1fx real time; Zelvar preset %s (%s): %.1fx real time; Zelvar/guitarix = %.3f\n",
-           what, gx, p, name, zv, zv / gx }'
+  awk -v gx="$2" -v zv="$3" -v name="$preset_name" -v p="$preset" -v q="$quality" -v what="$1" 'BEGIN {
+    printf "%sguitarix GUITARIX_ST: %.1fx real time; Zelvar preset %s (%s), Quality %s: %.1fx real time; Zelvar/guitarix = %.3f\n",
+           what, gx, p, name, q, zv, zv / gx }'
 }
 report "median: " "$(median <"$work/gx.speed")" "$(median <"$work/zv.speed")"
 report "" "$(best <"$work/gx.speed")" "$(best <"$work/zv.speed")"
