@@ -129,21 +129,19 @@ void CAntiAliasedStage::keepChannel(const SState& computed, int c)
     }
 }
 
-#if ZELVAR_WIDE_VECTORS
-ZELVAR_WIDE_TARGET double CAntiAliasedStage::processOneFused(int channel, DoublePair v)
+template <bool Fused>
+ZELVAR_PAIR_INLINE double CAntiAliasedStage::processOne(int channel, DoublePair v)
 {
     SState s = m_state;
-    const double w = process<true>(v, s)[channel];
+    const double w = process<Fused>(v, s)[channel];
     keepChannel(s, channel);
     return w;
 }
-#else
-double CAntiAliasedStage::processOneFused(int channel, DoublePair v)
+
+#if ZELVAR_WIDE_VECTORS
+ZELVAR_WIDE_TARGET double CAntiAliasedStage::processOneFused(int channel, DoublePair v)
 {
-    SState s = m_state;
-    const double w = process<false>(v, s)[channel];
-    keepChannel(s, channel);
-    return w;
+    return processOne<true>(channel, v);
 }
 #endif
 
@@ -155,15 +153,11 @@ double CAntiAliasedStage::processChannel(int channel, double v)
     const DoublePair in = c == 0 ? DoublePair{v, 0.0} : DoublePair{0.0, v};
     // Fused where the stereo chain fuses (WideVectors.h), so that the two
     // agree bit for bit.
-    double w;
-    if (useWideVectors())
-        w = processOneFused(c, in);
-    else
-    {
-        SState s = m_state;
-        w = process<false>(in, s)[c];
-        keepChannel(s, c);
-    }
+#if ZELVAR_WIDE_VECTORS
+    const double w = useWideVectors() ? processOneFused(c, in) : processOne<false>(c, in);
+#else
+    const double w = processOne<false>(c, in);
+#endif
     if (w - w != 0.0)
         clearChannel(c);
     return w;

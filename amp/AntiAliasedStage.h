@@ -127,7 +127,10 @@ private:
     // Of `computed`, channel c's lanes into the stage's state.
     void keepChannel(const SState& computed, int c);
     void clearChannel(int channel);
-    // process() for one channel, with fused multiply-adds (built with FMA).
+    // process() for one channel on a copy of the state, of which the
+    // channel's lanes are kept; fused: built with FMA.
+    template <bool Fused>
+    double processOne(int channel, DoublePair v);
     double processOneFused(int channel, DoublePair v);
 
     static constexpr long long kMagnitudeBits = 0x7fffffffffffffffLL; // all but the sign
