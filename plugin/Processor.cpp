@@ -643,26 +643,27 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     int32_t channels = outputBus ? SpeakerArr::getChannelCount(outputBus->getArrangement()) : 0;
     const int32_t numSamples = data.numSamples > 0 ? data.numSamples : 0;
 
-    // Missing buffers (a parameter-only flush, or a faulty host): nothing at
-    // all happens, parameter changes included. Buffers narrower than the
-    // arrangement are used only as far as they reach.
+    // Missing buffers (a parameter-only flush while the transport stands,
+    // or a faulty host): no audio is read or written and the meters stay
+    // as they are, but the changes the call carries are taken. Buffers
+    // narrower than the arrangement are used only as far as they reach.
     if (data.numOutputs < 1 || !data.outputs || !data.outputs[0].channelBuffers32)
-        return kResultOk;
+        return applyChangesOnly(data);
     channels = std::min(channels, std::min<int32_t>(data.outputs[0].numChannels, 2));
     if (!effect->outputOnly)
     {
         if (data.numInputs < 1 || !data.inputs || !data.inputs[0].channelBuffers32)
-            return kResultOk;
+            return applyChangesOnly(data);
         channels = std::min<int32_t>(channels, data.inputs[0].numChannels);
     }
     if (channels < 1)
-        return kResultOk;
+        return applyChangesOnly(data);
     for (int32_t c = 0; c < channels; ++c)
     {
         if (!data.outputs[0].channelBuffers32[c])
-            return kResultOk;
+            return applyChangesOnly(data);
         if (!effect->outputOnly && !data.inputs[0].channelBuffers32[c])
-            return kResultOk;
+            return applyChangesOnly(data);
     }
 
     // Changes from the user-interface thread first, so that the block's own
@@ -712,6 +713,20 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         processWholeBlock(data, channels, numSamples);
         reportMeters(data, true);
     }
+    return kResultOk;
+}
+
+tresult Processor::applyChangesOnly(ProcessData& data)
+{
+    handOver.drain(*effect);
+    // Each change lands as its value at the end of the (empty) block; no
+    // control keeps a ramp that points into the host's queue once we return.
+    applyParameterChanges(data.inputParameterChanges, 0);
+    for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next)
+        entry->descriptor.updateQueue = nullptr;
+    for (auto& queue : updateQueues)
+        queue->attach(nullptr, 0);
+    applyQuality();
     return kResultOk;
 }
 

@@ -118,6 +118,9 @@ private:
     void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes, int32_t numSamples);
     void applyParameterChange(Steinberg::Vst::ParamID id, double value, Steinberg::Vst::IParamValueQueue* queue,
                               int32_t numSamples);
+    // A call without usable buffers: takes the changes it carries, and
+    // touches neither audio nor meters.
+    Steinberg::tresult applyChangesOnly(Steinberg::Vst::ProcessData& data);
     void sendHostInfo(CHostInfo* info);
     void reportMeters(Steinberg::Vst::ProcessData& data, bool asZero);
     void prepareEffect(double sampleRate);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -390,34 +391,54 @@ TEST_F(ProcessorTest, SetupAndActivationBothPrepareTheEffect)
     EXPECT_EQ(ProbeEffect::log.preparedRates.size(), 2u);
 }
 
-TEST_F(ProcessorTest, ABlockWithoutBuffersChangesNothing)
+// Hosts deliver changes while the transport stands (and flush before
+// saving) in calls without audio: the changes land, nothing else happens.
+TEST_F(ProcessorTest, ABlockWithoutBuffersTakesItsChangesAndNothingElse)
 {
     start();
-    buffers->inputChanges().add(kGain, 0, 0.9);
-    buffers->inputEvents().addNoteOn(0, 0, 60, 1.0f);
     ProcessData& data = buffers->data();
     AudioBusBuffers* outputs = data.outputs;
-    data.outputs = nullptr;
-    data.numOutputs = 0;
-    EXPECT_EQ(run(8), kResultOk);
-    data.outputs = outputs;
-    data.numOutputs = 1;
-    EXPECT_FLOAT_EQ(effect().gain, 0.5f);
-    EXPECT_TRUE(ProbeEffect::log.calls.empty());
-
-    // Channel pointer arrays that are null, or hold a null channel, count as missing.
-    buffers->inputChanges().add(kGain, 0, 0.9);
     float** channels = data.inputs[0].channelBuffers32;
-    data.inputs[0].channelBuffers32 = nullptr;
-    EXPECT_EQ(run(8), kResultOk);
-    data.inputs[0].channelBuffers32 = channels;
     float* right = channels[1];
-    channels[1] = nullptr;
-    buffers->inputChanges().add(kGain, 0, 0.9);
-    EXPECT_EQ(run(8), kResultOk);
-    channels[1] = right;
-    EXPECT_FLOAT_EQ(effect().gain, 0.5f);
-    EXPECT_TRUE(ProbeEffect::log.calls.empty());
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> missing = {
+        {"no output buses", [&](bool gone) { data.outputs = gone ? nullptr : outputs; data.numOutputs = gone ? 0 : 1; }},
+        {"no input channel array", [&](bool gone) { data.inputs[0].channelBuffers32 = gone ? nullptr : channels; }},
+        {"a null channel", [&](bool gone) { channels[1] = gone ? nullptr : right; }},
+    };
+    double gain = 0.2;
+    for (const auto& [what, setMissing] : missing)
+    {
+        SCOPED_TRACE(what);
+        ProbeEffect::log.clear();
+        gain += 0.2;
+        buffers->inputChanges().add(kGain, 0, gain);
+        buffers->inputChanges().add(0x808, 0, 1.0);
+        buffers->inputEvents().addNoteOn(0, 0, 60, 1.0f);
+        buffers->output(0)[0] = 7.0f;
+        setMissing(true);
+        EXPECT_EQ(run(0), kResultOk);
+        setMissing(false);
+        EXPECT_FLOAT_EQ(effect().gain, static_cast<float>(gain));
+        EXPECT_EQ(ProbeEffect::log.frames, 0);
+        EXPECT_LT(ProbeEffect::log.indexOf("noteOn 0 60 127"), 0);
+        EXPECT_EQ(buffers->output(0)[0], 7.0f);
+        EXPECT_EQ(meterValue(kOutMeter), -1.0);
+
+        // The bypass it carried holds in the next block with audio...
+        buffers->input(0)[0] = 0.3f;
+        ASSERT_EQ(run(1), kResultOk);
+        EXPECT_EQ(buffers->output(0)[0], 0.3f);
+        EXPECT_EQ(ProbeEffect::log.frames, 0);
+        // ...and a buffer-less call ends it again.
+        buffers->inputChanges().add(0x808, 0, 0.0);
+        setMissing(true);
+        ASSERT_EQ(run(0), kResultOk);
+        setMissing(false);
+        ASSERT_EQ(run(1), kResultOk);
+        EXPECT_EQ(ProbeEffect::log.frames, 1);
+        // No gain ramp points into the host's queue of the buffer-less call.
+        EXPECT_FLOAT_EQ(effect().gain, static_cast<float>(gain));
+    }
 }
 
 TEST_F(ProcessorTest, BuffersNarrowerThanTheArrangementAreUsedAsFarAsTheyReach)
