@@ -12,11 +12,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define ZELVAR_HAS_MXCSR 1
-#endif
-
 namespace {
 
 // Spectral filter sizes: 2048-point designs streamed in 64-sample blocks;
@@ -31,15 +26,6 @@ constexpr uint32_t kStageTypeB = 8;
 constexpr uint32_t kCouplingType = 1;
 
 constexpr float kCornerHz = 5.0f;
-
-// Denormal arithmetic is orders of magnitude slower on x86; decaying filter
-// tails would otherwise hit it after every note.
-void flushDenormalsOnThisThread()
-{
-#ifdef ZELVAR_HAS_MXCSR
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
-}
 
 } // namespace
 
@@ -212,7 +198,6 @@ void CDravik::configure(bool flatWindows)
 
 bool CDravik::postCreate()
 {
-    flushDenormalsOnThisThread();
     configure(true);
     return true;
 }

@@ -1,7 +1,8 @@
 // One second of stereo 48 kHz audio in 512-frame blocks: a plain copy of
 // the buffers (the baseline), the shell around the pass-through effect, and
-// the amplifier with factory preset 3, alone and with a knob automated
-// every block.
+// the amplifier with factory preset 3, alone, with a knob automated every
+// block, and ringing out into silence.
+#include "framework/DenormalGuard.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
@@ -12,10 +13,12 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -103,6 +106,30 @@ enum class Quality
     High
 };
 
+// Factory preset 3 on a started stereo instance, "Quality" set in the
+// buffers' next block.
+bool startPreset3(PluginInstance& instance, ProcessBuffers& buffers, Quality quality)
+{
+    const auto programs = instance.findParameter("Factory Presets");
+    const auto qualityParameter = instance.findParameter("Quality");
+    if (!instance.ok() || !programs || !qualityParameter ||
+        instance.setNormalized(programs->id, 3.0 / 8.0) != kResultOk ||
+        instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
+        instance.setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk || instance.activate() != kResultOk)
+        return false;
+    buffers.inputChanges().add(qualityParameter->id, 0, quality == Quality::High ? 1.0 : 0.0);
+    return true;
+}
+
+ProcessConfig realtimeConfig()
+{
+    ProcessConfig config;
+    config.maxBlock = kBlock;
+    config.sampleRate = kRate;
+    config.processMode = kRealtime;
+    return config;
+}
+
 // The amplifier bundle with factory preset 3 at a "Quality", optionally with
 // a knob moved every block: "Gain" (a gain-network redesign) or "Cab" (a new
 // cabinet).
@@ -116,24 +143,14 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, Quality qualit
         return;
     }
     PluginInstance instance(module);
-    const auto programs = instance.findParameter("Factory Presets");
     const auto knob = movedKnob ? instance.findParameter(movedKnob) : std::nullopt;
-    const auto qualityParameter = instance.findParameter("Quality");
-    ProcessConfig config;
-    config.maxBlock = kBlock;
-    config.sampleRate = kRate;
-    config.processMode = kRealtime;
-    ProcessBuffers buffers(config);
+    ProcessBuffers buffers(realtimeConfig());
     fill(buffers);
-    if (!instance.ok() || !programs || (movedKnob && !knob) || !qualityParameter ||
-        instance.setNormalized(programs->id, 3.0 / 8.0) != kResultOk ||
-        instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
-        instance.setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk || instance.activate() != kResultOk)
+    if ((movedKnob && !knob) || !startPreset3(instance, buffers, quality))
     {
         state.SkipWithError("could not start the amplifier");
         return;
     }
-    buffers.inputChanges().add(qualityParameter->id, 0, quality == Quality::High ? 1.0 : 0.0);
     int64_t block = 0;
     for (auto _ : state)
     {
@@ -188,6 +205,48 @@ void BM_AmplifierPreset3CabEveryBlock(benchmark::State& state)
     runAmplifier(state, "Cab");
 }
 BENCHMARK(BM_AmplifierPreset3CabEveryBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A chord struck hard and left to ring out into 10 s of silence, on a
+// thread without flush-to-zero, as a host's audio thread may be: the tails
+// decaying through the filters and the anti-aliasing stages must not fall
+// into denormal arithmetic. "per_frame" compares with steady playing
+// (BM_AmplifierPreset3) in the same run.
+void BM_AmplifierDecayIntoSilence(benchmark::State& state)
+{
+    constexpr int32 kNote = kRate / 4;
+    constexpr int32 kTotal = kNote + 10 * kRate;
+    Module module(ZELVAR_BUNDLE);
+    PluginInstance instance(module);
+    ProcessBuffers buffers(realtimeConfig());
+    if (!module.ok() || !startPreset3(instance, buffers, Quality::High))
+    {
+        state.SkipWithError("could not start the amplifier");
+        return;
+    }
+    std::vector<float> note(kNote);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    for (int32 i = 0; i < kNote; ++i)
+        note[static_cast<size_t>(i)] = dist(rng) * std::exp(-12.0f * static_cast<float>(i) / kRate);
+    const CDenormalGuard::Mode callers = CDenormalGuard::mode();
+    CDenormalGuard::setMode(callers & ~CDenormalGuard::kFlushBits);
+    for (auto _ : state)
+    {
+        for (int32 done = 0; done < kTotal; done += kBlock)
+        {
+            const int32 n = std::min(kBlock, kTotal - done);
+            for (int32 c = 0; c < kChannels; ++c)
+                for (int32 i = 0; i < n; ++i)
+                    buffers.input(c)[i] = done + i < kNote ? note[static_cast<size_t>(done + i)] : 0.0f;
+            buffers.process(instance.processor(), n);
+        }
+        benchmark::ClobberMemory();
+    }
+    CDenormalGuard::setMode(callers);
+    state.counters["per_frame"] = benchmark::Counter(
+        kTotal, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AmplifierDecayIntoSilence)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Heap taken by one more active amplifier (stereo, 48 kHz, 512-frame
 // blocks): what a session with many instances pays per instance.

@@ -1,5 +1,6 @@
 #include "plugin/Processor.h"
 
+#include "framework/DenormalGuard.h"
 #include "plugin/EffectFactory.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PeakParameter.h"
@@ -634,6 +635,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 {
     if (!effect)
         return kResultFalse;
+    const CDenormalGuard denormals;
     // We only ever agree to 32-bit processing; a block claiming otherwise
     // carries buffers we must not read as floats.
     if (data.symbolicSampleSize != kSample32)

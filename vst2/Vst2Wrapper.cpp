@@ -1,5 +1,6 @@
 #include "vst2/Vst2Wrapper.h"
 
+#include "framework/DenormalGuard.h"
 #include "plugin/Utf16.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -48,6 +49,7 @@ float getParameterEntry(vst2::AEffect* effect, int32_t index)
 
 void processReplacingEntry(vst2::AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
+    const CDenormalGuard denormals;
     if (Vst2Wrapper* wrapper = wrapperOf(effect))
         wrapper->processReplacing(inputs, outputs, frames);
 }

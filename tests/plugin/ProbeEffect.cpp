@@ -1,5 +1,6 @@
 #include "ProbeEffect.h"
 
+#include "framework/DenormalGuard.h"
 #include "plugin/EffectFactory.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ bool ProbeEffect::processFrame(const float* input, float* output, int32_t numInp
 {
     record("frame " + std::to_string(log.frames++) + " " + std::to_string(numInputs) + "/" +
            std::to_string(numOutputs));
+    log.floatModeInFrame = CDenormalGuard::mode();
     // Output = input * 2 + 1, so tests see that the effect ran.
     for (int32_t c = 0; c < numOutputs && c < 2; ++c)
         output[c] = input[c] * 2.0f + 1.0f;

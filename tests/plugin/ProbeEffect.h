@@ -38,6 +38,7 @@ struct ProbeLog
     std::vector<uint64_t> hostPositions; // sample position of each type-2 message with a record
     int32_t nullHostInfos = 0;
     int32_t frames = 0;
+    uint64_t floatModeInFrame = 0; // the thread's floating-point mode word in the last frame
     void clear() { *this = ProbeLog(); }
     bool contains(const std::string& call) const;
     int32_t indexOf(const std::string& call) const;

@@ -2,6 +2,7 @@
 // a probe effect that records what reaches it.
 #include "ProcessorFixture.h"
 
+#include "framework/DenormalGuard.h"
 #include "plugin/ParameterIds.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <thread>
 #include <memory>
 
 using namespace Steinberg;
@@ -439,6 +441,39 @@ TEST_F(ProcessorTest, ABlockWithoutBuffersTakesItsChangesAndNothingElse)
         // No gain ramp points into the host's queue of the buffer-less call.
         EXPECT_FLOAT_EQ(effect().gain, static_cast<float>(gain));
     }
+}
+
+// Flush-to-zero holds while the effect runs, on the thread that processes,
+// and only then: the thread that created the plug-in (a host's user
+// interface) keeps its mode, and the audio thread gets its own back.
+TEST_F(ProcessorTest, DenormalsAreFlushedOnlyInsideProcessing)
+{
+    if (CDenormalGuard::kFlushBits == 0)
+        GTEST_SKIP() << "no flush-to-zero mode on this processor";
+    CDenormalGuard::Mode creatorBefore = 1, creatorAfter = 0;
+    std::thread([&] {
+        const CDenormalGuard::Mode off = CDenormalGuard::mode() & ~CDenormalGuard::kFlushBits;
+        CDenormalGuard::setMode(off);
+        creatorBefore = CDenormalGuard::mode();
+        start();
+        creatorAfter = CDenormalGuard::mode();
+    }).join();
+    EXPECT_EQ(creatorAfter, creatorBefore);
+
+    std::vector<CDenormalGuard::Mode> before, after;
+    std::thread([&] {
+        for (const bool flushing : {false, true, false})
+        {
+            const CDenormalGuard::Mode mode = CDenormalGuard::mode();
+            CDenormalGuard::setMode(flushing ? mode | CDenormalGuard::kFlushBits : mode & ~CDenormalGuard::kFlushBits);
+            before.push_back(CDenormalGuard::mode());
+            ProbeEffect::log.floatModeInFrame = 0;
+            run(4);
+            EXPECT_EQ(ProbeEffect::log.floatModeInFrame & CDenormalGuard::kFlushBits, CDenormalGuard::kFlushBits);
+            after.push_back(CDenormalGuard::mode());
+        }
+    }).join();
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(ProcessorTest, BuffersNarrowerThanTheArrangementAreUsedAsFarAsTheyReach)

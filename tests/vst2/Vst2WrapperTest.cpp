@@ -2,6 +2,7 @@
 // effect record, and the same processor seen through VST 3 for reference.
 #include "Vst2Host.h"
 
+#include "framework/DenormalGuard.h"
 #include "host/SharedLibrary.h"
 
 #include "host/Module.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zelvar;
@@ -132,6 +134,25 @@ TEST(Vst2Wrapper, ASetParameterIsHeardInTheNextBlock)
     changed.process(second, second, l1, r1);
     still.process(second, second, l2, r2);
     EXPECT_NE(l1, l2);
+}
+
+// The process entry scopes flush-to-zero to the call: the host's audio
+// thread gets its own floating-point mode back.
+TEST(Vst2Wrapper, ProcessingLeavesTheCallersFloatingPointModeAlone)
+{
+    test::Vst2Host host(kLibrary);
+    ASSERT_NE(host.effect(), nullptr) << host.error();
+    host.start();
+    CDenormalGuard::Mode before = 1, after = 0;
+    std::thread([&] {
+        CDenormalGuard::setMode(CDenormalGuard::mode() & ~CDenormalGuard::kFlushBits);
+        std::vector<float> l, r;
+        const std::vector<float> input = riff(1024);
+        before = CDenormalGuard::mode();
+        host.process(input, input, l, r);
+        after = CDenormalGuard::mode();
+    }).join();
+    EXPECT_EQ(after, before);
 }
 
 TEST(Vst2Wrapper, AChunkCarriesTheSoundToAFreshInstance)

@@ -1,17 +1,13 @@
 // What only the Windows build can get wrong at its boundary: folder names
-// outside the ANSI code page, the optional InitDll/ExitDll calls, and the
-// floating-point control the amplifier sets on its creating thread.
+// outside the ANSI code page, and the optional InitDll/ExitDll calls.
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace zelvar::host;
@@ -56,27 +52,6 @@ TEST(WindowsBundle, InitDllAndExitDllSucceedHoweverOftenCalled)
     EXPECT_TRUE(init());
     EXPECT_NE(library.symbol("GetPluginFactory"), nullptr);
     EXPECT_EQ(library.symbol("ModuleEntry"), nullptr);
-}
-
-TEST(WindowsBundle, CreatingTheAmplifierSetsFlushToZeroOnTheCallingThread)
-{
-    constexpr unsigned kFlushToZeroAndDenormalsAreZero = 0x8040;
-    unsigned before = ~0u;
-    unsigned after = 0;
-    std::string error;
-    // A thread of its own, so the test's other threads keep their state.
-    std::thread([&] {
-        _mm_setcsr(_mm_getcsr() & ~kFlushToZeroAndDenormalsAreZero);
-        before = _mm_getcsr() & kFlushToZeroAndDenormalsAreZero;
-        Module module(ZELVAR_BUNDLE);
-        PluginInstance instance(module);
-        if (!instance.ok())
-            error = module.ok() ? instance.error() : module.error();
-        after = _mm_getcsr() & kFlushToZeroAndDenormalsAreZero;
-    }).join();
-    ASSERT_TRUE(error.empty()) << error;
-    EXPECT_EQ(before, 0u);
-    EXPECT_EQ(after, kFlushToZeroAndDenormalsAreZero);
 }
 
 } // namespace
