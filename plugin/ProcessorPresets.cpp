@@ -140,7 +140,7 @@ void Processor::loadProgram(int32_t program)
         if (d.logScale)
             h = (std::pow(10.0f, u) - 1.0f) / 9.0f;
         else if (d.voltOctave)
-            h = fastLog2(stored / d.minValue) / fastLog2(d.maxValue / d.minValue);
+            h = static_cast<float>(VoltOctaveTaper::toNormalized(stored, d.minValue, d.maxValue));
         if (std::isnan(u) || std::isnan(h))
             continue;
         writeControlNormalized(position, u);

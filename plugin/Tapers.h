@@ -38,6 +38,10 @@ inline float fastPow2(float p)
     return result;
 }
 
+// toNormalized is the exact inverse of toPlain: a plain value toPlain gave
+// comes back to a normalized value that gives it again, so values a host
+// stores as plain values survive any number of saves and reloads. A plain
+// value between the taper's steps lands on the nearest one.
 struct LogTaper
 {
     static constexpr double kSlope = 0.4166666666666667;

@@ -1,5 +1,6 @@
 // The amplifier's routing as a host meets it: the Zelvar bundle loaded
 // with dlopen, controls set through parameter changes.
+#include "framework/DenormalGuard.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,141 @@ TEST_F(AmplifierBundleTest, QualityStartsHighAndOldStatesComeBackExact)
     MemoryStream stream(old.data(), static_cast<TSize>(old.size()));
     ASSERT_EQ(instance.controller()->setComponentState(&stream), kResultOk);
     EXPECT_EQ(instance.normalized(quality->id), 0.0);
+}
+
+// A host flushes changes in a call without audio (the transport stands, or
+// it is about to save): the state saved next holds them, and a controller
+// restored from that state shows them.
+TEST_F(AmplifierBundleTest, ChangesOfABufferLessCallAreSavedAndReachTheController)
+{
+    PluginInstance instance(*module);
+    ASSERT_TRUE(instance.ok());
+    ASSERT_EQ(instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo), kResultOk);
+    ASSERT_EQ(instance.setupProcessing(48000.0, 256), kResultOk);
+    ASSERT_EQ(instance.activate(), kResultOk);
+    const auto bypass = instance.findParameter("Bypass");
+    const auto gain = instance.findParameter("Gain");
+    ASSERT_TRUE(bypass && gain);
+    ASSERT_EQ(instance.normalized(bypass->id), 0.0);
+
+    ProcessConfig config;
+    ProcessBuffers buffers(config);
+    buffers.inputChanges().add(bypass->id, 0, 1.0);
+    buffers.inputChanges().add(gain->id, 0, 0.7);
+    ProcessData& data = buffers.data();
+    data.inputs = data.outputs = nullptr;
+    data.numInputs = data.numOutputs = 0;
+    ASSERT_EQ(buffers.process(instance.processor(), 0), kResultOk);
+    instance.deactivate();
+
+    std::vector<uint8_t> state;
+    ASSERT_EQ(instance.getState(state), kResultOk);
+    MemoryStream stream(state.data(), static_cast<TSize>(state.size()));
+    ASSERT_EQ(instance.controller()->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(instance.normalized(bypass->id), 1.0);
+    // (The state holds the value the effect got, which a whole step of
+    // normalized values maps to.)
+    EXPECT_EQ(static_cast<float>(instance.normalizedToPlain(gain->id, instance.normalized(gain->id))),
+              static_cast<float>(instance.normalizedToPlain(gain->id, 0.7)));
+}
+
+// Created on one thread (a host's user interface), processed on another:
+// neither thread's floating-point mode is left changed by the plug-in.
+TEST_F(AmplifierBundleTest, NoThreadKeepsAChangedFloatingPointMode)
+{
+    using Mode = CDenormalGuard::Mode;
+    const auto withoutFlush = [] { CDenormalGuard::setMode(CDenormalGuard::mode() & ~CDenormalGuard::kFlushBits); };
+    std::unique_ptr<PluginInstance> instance;
+    Mode creatorBefore = 1, creatorAfter = 0;
+    std::thread([&] {
+        withoutFlush();
+        creatorBefore = CDenormalGuard::mode();
+        instance = std::make_unique<PluginInstance>(*module);
+        instance->setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo);
+        instance->setupProcessing(48000.0, 256);
+        instance->activate();
+        creatorAfter = CDenormalGuard::mode();
+    }).join();
+    ASSERT_TRUE(instance->ok());
+    EXPECT_EQ(creatorAfter, creatorBefore);
+
+    std::vector<Mode> before, after;
+    std::thread([&] {
+        ProcessConfig config;
+        config.maxBlock = 256;
+        ProcessBuffers buffers(config);
+        withoutFlush();
+        for (int block = 0; block < 4; ++block)
+        {
+            buffers.input(0)[0] = buffers.input(1)[0] = 1e-39f; // a denormal
+            before.push_back(CDenormalGuard::mode());
+            EXPECT_EQ(buffers.process(instance->processor(), 256), kResultOk);
+            after.push_back(CDenormalGuard::mode());
+        }
+    }).join();
+    EXPECT_EQ(after, before);
+    instance->deactivate();
+}
+
+// Hosts store plain values and convert them back on every load. The
+// tapered controls ("Gain" and the others whose steps are equal musical
+// intervals) must come back where they were, however often that happens,
+// and so must a value typed in as the text the knob shows.
+TEST_F(AmplifierBundleTest, TaperedValuesSurviveEveryRoundTrip)
+{
+    PluginInstance instance(*module);
+    ASSERT_TRUE(instance.ok());
+    const auto ulp = [](double v) {
+        const float f = static_cast<float>(v);
+        return static_cast<double>(std::nextafter(f, INFINITY)) - static_cast<double>(f);
+    };
+    std::vector<std::string> tapered;
+    for (const auto& p : instance.parameters())
+    {
+        const auto toPlain = [&](double n) { return instance.normalizedToPlain(p.id, n); };
+        const auto toNormalized = [&](double v) { return instance.plainToNormalized(p.id, v); };
+        const double lo = toPlain(0.0), hi = toPlain(1.0);
+        if (p.stepCount != 0 || !(hi > lo) || std::fabs(toPlain(0.5) - 0.5 * (lo + hi)) < 1e-3 * (hi - lo))
+            continue;
+        tapered.push_back(p.title);
+        SCOPED_TRACE(p.title);
+        double worstPlain = 0.0, worstNormalized = 0.0, worstFirstTrip = 0.0, worstTyped = 0.0;
+        int32 unstableTexts = 0;
+        for (int32 i = 0; i < 1000; ++i)
+        {
+            // From a normalized value (automation), and from a plain value
+            // anywhere in the range (a host's own store, or the user's).
+            const double n0 = i / 999.0;
+            const double typed = lo * std::pow(hi / lo, i / 999.0);
+            for (const bool fromPlain : {false, true})
+            {
+                const double p0 = fromPlain ? toPlain(toNormalized(typed)) : toPlain(n0);
+                if (fromPlain)
+                    worstTyped = std::max(worstTyped, std::fabs(p0 - typed) / typed);
+                const double n1 = toNormalized(p0);
+                worstFirstTrip = std::max(worstFirstTrip, std::fabs(toPlain(n1) - p0) / ulp(p0));
+                double n = n1;
+                for (int32 trip = 0; trip < 100; ++trip)
+                {
+                    const double plain = toPlain(n);
+                    n = toNormalized(plain);
+                    worstPlain = std::max(worstPlain, std::fabs(plain - p0) / ulp(p0));
+                    worstNormalized = std::max(worstNormalized, std::fabs(n - n1) / std::max(ulp(n1), 1e-45));
+                }
+            }
+            const std::string text = instance.valueToString(p.id, n0).value_or("?");
+            const auto back = instance.stringToValue(p.id, text);
+            if (!back || instance.valueToString(p.id, *back).value_or("") != text)
+                ++unstableTexts;
+        }
+        EXPECT_LE(worstFirstTrip, 1.0);
+        EXPECT_LE(worstPlain, 1.0);
+        EXPECT_LE(worstNormalized, 1.0);
+        // Plain values between the taper's steps land on the nearest step.
+        EXPECT_LE(worstTyped, 2e-5);
+        EXPECT_EQ(unstableTexts, 0);
+    }
+    EXPECT_EQ(tapered, (std::vector<std::string>{"Gain", "Volume", "TS Freq", "Trim", "SlopeShift"}));
 }
 
 TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 using namespace Sock2VST3;
 using namespace Steinberg;
@@ -52,8 +53,13 @@ TEST(PeakParameter, ShowsDecibelsAndMinusInfinityBelowTheFloor)
 TEST(LogParameter, MapsTheAudioTaper)
 {
     LogParameter p(STR16("Level"), 3, nullptr, 20.0, 20000.0, 20000.0);
-    EXPECT_NEAR(p.toNormalized(20000.0), 1.0, 1e-7);
-    EXPECT_NEAR(p.toNormalized(20.0), std::pow(10.0, -2.4), 1e-9);
+    EXPECT_EQ(p.toNormalized(20000.0), 1.0);
+    // The bottom of the working range, 10^-2.4, gives just under the minimum
+    // in single precision; 0 gives it exactly.
+    EXPECT_EQ(p.toNormalized(20.0), 0.0);
+    const double bottom = p.toPlain(std::pow(10.0, -2.4));
+    EXPECT_LT(bottom, 20.0);
+    EXPECT_EQ(p.toPlain(p.toNormalized(bottom)), bottom);
     // An independent evaluation of min + (max - min) * (log10(x) / 2.4 + 1).
     for (double x : {0.01, 0.1, 0.5, 0.9, 1.0})
         EXPECT_NEAR(p.toPlain(x), 20.0 + 19980.0 * (std::log10(x) / 2.4 + 1.0), 0.01) << x;
@@ -66,6 +72,31 @@ TEST(LogParameter, MapsTheAudioTaper)
     // The default plain value becomes the default normalized value.
     EXPECT_NEAR(p.getInfo().defaultNormalizedValue, 1.0, 1e-7);
     EXPECT_NEAR(p.getNormalized(), 1.0, 1e-7);
+}
+
+// Every plain value the tapers give comes back exactly, from anywhere in
+// the normalized range (for the log taper also below its working range,
+// where the plain value falls under the minimum).
+TEST(TaperedParameters, PlainValuesComeBackExactly)
+{
+    const LogParameter log(STR16("Level"), 3, nullptr, 20.0, 20000.0, 1000.0);
+    const VoltOctaveParameter voltOctave(STR16("Freq"), 4, nullptr, 0.005, 1.0, 0.005);
+    for (const Parameter* p : std::initializer_list<const Parameter*>{&log, &voltOctave})
+    {
+        int32_t misses = 0;
+        for (int32_t i = 0; i <= 1000; ++i)
+        {
+            const double x = i / 1000.0;
+            const double plain = p->toPlain(x);
+            const double back = p->toNormalized(plain);
+            if (p->toPlain(back) != plain || p->toNormalized(p->toPlain(back)) != back)
+                ++misses;
+        }
+        EXPECT_EQ(misses, 0) << p->getInfo().id;
+    }
+    EXPECT_TRUE(std::isnan(log.toNormalized(std::nan(""))));
+    EXPECT_EQ(voltOctave.toNormalized(1e9), 1.0);
+    EXPECT_EQ(voltOctave.toNormalized(-1.0), 0.0);
 }
 
 TEST(LogParameter, TextUsesPrecisionAndParsesPlainValues)
