@@ -19,12 +19,14 @@ public:
     // MXCSR: flush-to-zero (bit 15) and denormals-are-zero (bit 6).
     using Mode = uint32_t;
     static constexpr Mode kFlushBits = 0x8040;
+    static constexpr Mode kStatusBits = 0x3F; // sticky exception flags, raised by any arithmetic
     static Mode mode() { return _mm_getcsr(); }
     static void setMode(Mode m) { _mm_setcsr(m); }
 #elif defined(__aarch64__)
     // FPCR: flush-to-zero (bit 24), which covers inputs as well.
     using Mode = uint64_t;
     static constexpr Mode kFlushBits = Mode{1} << 24;
+    static constexpr Mode kStatusBits = 0; // (kept apart, in FPSR)
     static Mode mode()
     {
         Mode fpcr;
@@ -35,9 +37,13 @@ public:
 #else
     using Mode = uint32_t;
     static constexpr Mode kFlushBits = 0;
+    static constexpr Mode kStatusBits = 0;
     static Mode mode() { return 0; }
     static void setMode(Mode) {}
 #endif
+
+    // The mode without its status flags: what a caller chose.
+    static Mode controls() { return mode() & ~kStatusBits; }
 
     CDenormalGuard() : saved(mode())
     {

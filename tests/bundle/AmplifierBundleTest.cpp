@@ -193,12 +193,12 @@ TEST_F(AmplifierBundleTest, NoThreadKeepsAChangedFloatingPointMode)
     Mode creatorBefore = 1, creatorAfter = 0;
     std::thread([&] {
         withoutFlush();
-        creatorBefore = CDenormalGuard::mode();
+        creatorBefore = CDenormalGuard::controls();
         instance = std::make_unique<PluginInstance>(*module);
         instance->setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo);
         instance->setupProcessing(48000.0, 256);
         instance->activate();
-        creatorAfter = CDenormalGuard::mode();
+        creatorAfter = CDenormalGuard::controls();
     }).join();
     ASSERT_TRUE(instance->ok());
     EXPECT_EQ(creatorAfter, creatorBefore);
@@ -212,9 +212,9 @@ TEST_F(AmplifierBundleTest, NoThreadKeepsAChangedFloatingPointMode)
         for (int block = 0; block < 4; ++block)
         {
             buffers.input(0)[0] = buffers.input(1)[0] = 1e-39f; // a denormal
-            before.push_back(CDenormalGuard::mode());
+            before.push_back(CDenormalGuard::controls());
             EXPECT_EQ(buffers.process(instance->processor(), 256), kResultOk);
-            after.push_back(CDenormalGuard::mode());
+            after.push_back(CDenormalGuard::controls());
         }
     }).join();
     EXPECT_EQ(after, before);

@@ -454,9 +454,9 @@ TEST_F(ProcessorTest, DenormalsAreFlushedOnlyInsideProcessing)
     std::thread([&] {
         const CDenormalGuard::Mode off = CDenormalGuard::mode() & ~CDenormalGuard::kFlushBits;
         CDenormalGuard::setMode(off);
-        creatorBefore = CDenormalGuard::mode();
+        creatorBefore = CDenormalGuard::controls();
         start();
-        creatorAfter = CDenormalGuard::mode();
+        creatorAfter = CDenormalGuard::controls();
     }).join();
     EXPECT_EQ(creatorAfter, creatorBefore);
 
@@ -466,11 +466,11 @@ TEST_F(ProcessorTest, DenormalsAreFlushedOnlyInsideProcessing)
         {
             const CDenormalGuard::Mode mode = CDenormalGuard::mode();
             CDenormalGuard::setMode(flushing ? mode | CDenormalGuard::kFlushBits : mode & ~CDenormalGuard::kFlushBits);
-            before.push_back(CDenormalGuard::mode());
+            before.push_back(CDenormalGuard::controls());
             ProbeEffect::log.floatModeInFrame = 0;
             run(4);
             EXPECT_EQ(ProbeEffect::log.floatModeInFrame & CDenormalGuard::kFlushBits, CDenormalGuard::kFlushBits);
-            after.push_back(CDenormalGuard::mode());
+            after.push_back(CDenormalGuard::controls());
         }
     }).join();
     EXPECT_EQ(after, before);

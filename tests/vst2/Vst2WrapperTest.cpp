@@ -148,9 +148,9 @@ TEST(Vst2Wrapper, ProcessingLeavesTheCallersFloatingPointModeAlone)
         CDenormalGuard::setMode(CDenormalGuard::mode() & ~CDenormalGuard::kFlushBits);
         std::vector<float> l, r;
         const std::vector<float> input = riff(1024);
-        before = CDenormalGuard::mode();
+        before = CDenormalGuard::controls();
         host.process(input, input, l, r);
-        after = CDenormalGuard::mode();
+        after = CDenormalGuard::controls();
     }).join();
     EXPECT_EQ(after, before);
 }
