@@ -1,6 +1,7 @@
-# Top-level entry. `make` installs what is missing, builds everything and
-# runs the main job (the built-in guitar riff rendered through every preset
-# into out/); `make test` builds and runs the whole test suite.
+# Top-level entry. `make` installs what building the plug-in needs, builds
+# the bundle and zelvar-render only, and runs the main job (the built-in
+# guitar riff rendered through every preset into out/); `make test` installs
+# the rest, builds everything and runs the whole test suite.
 #   make test SANITIZE=1   the same suite under AddressSanitizer + UBSan
 #   make test TSAN=1       under ThreadSanitizer
 #   make install PREFIX=/path/to/vst3/folder VST2_PREFIX=/path/to/vst/folder
@@ -16,29 +17,51 @@ VST2_PREFIX ?= $(HOME)/.vst
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
-CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_SANITIZE=ON -DZELVAR_BUILD_BENCHMARKS=OFF
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_SANITIZE=ON
+BENCHMARKS = OFF
 else ifeq ($(TSAN),1)
 BUILD_DIR ?= build-tsan
-CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_TSAN=ON -DZELVAR_BUILD_BENCHMARKS=OFF
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVAR_TSAN=ON
+BENCHMARKS = OFF
 else
 BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
+BENCHMARKS = ON
 endif
 
 WIN_BUILD_DIR ?= build-win
 
-.PHONY: all deps configure build demo test test-windows install bench clean
+.PHONY: all deps deps-build configure configure-build build build-demo demo test test-windows install bench clean
 
 all: demo
 
-demo: build
+# The main job needs only the bundle and the renderer (and what the build
+# runs to make them: the artwork and cabinet bank generators), so it installs
+# and builds only those.
+demo: build-demo
 	@$(BUILD_DIR)/tools/render/zelvar-render --demo out
+
+deps-build:
+	@bash scripts/install-deps.sh --build-only
 
 deps:
 	@bash scripts/install-deps.sh
 
+# A new build folder is configured without tests and benchmarks, whose
+# packages may be missing; a configured one keeps its choice (after
+# `make test` they stay on, and switching costs only a reconfigure).
+configure-build: deps-build
+	@if [ -f $(BUILD_DIR)/CMakeCache.txt ]; then \
+	   cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null; \
+	 else \
+	   cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCHMARKS=OFF >/dev/null; \
+	 fi
+
+build-demo: configure-build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zelvar_bundle zelvar-render
+
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZELVAR_BUILD_TESTS=ON -DZELVAR_BUILD_BENCHMARKS=$(BENCHMARKS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -54,7 +77,8 @@ test-windows: build
 	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
 	@cd $(WIN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-install: build
+install: configure-build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zelvar_bundle
 	@cmake -DBUNDLE_DIR=$(CURDIR)/$(BUILD_DIR)/Zelvar.vst3 -DDEST=$(PREFIX) -DVST2_DEST=$(VST2_PREFIX) \
 	       -P cmake/InstallBundle.cmake
 

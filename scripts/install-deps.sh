@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the tools need.
+# Installs the Debian packages the project needs.
+#   install-deps.sh              everything: the build, the tests and the tools
+#   install-deps.sh --build-only what building the bundle and zelvar-render
+#                                needs (configured without tests and benchmarks)
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
-packages=(
+# Building the bundle and the renderer. Configuring the project also finds
+# what the other tools and the editor's X11 test window require, so this is
+# every package a configure without tests and benchmarks asks for.
+build_packages=(
   g++ cmake make pkg-config
   juce-modules-source-data   # the VST 3 SDK (pluginterfaces, base, public.sdk)
-  libgtest-dev libgmock-dev  # unit tests
-  libbenchmark-dev           # benchmarks
   libsndfile1-dev            # audio files for zelvar-render
-  libsamplerate0-dev         # resampling recorded cabinet responses (zelvar-irbank import)
+  libsamplerate0-dev         # resampling recorded cabinet responses (zelvar-irbank import);
+                             # here so that the bank generator is built once, the same way
   libcairo2-dev              # drawing: the editor, its artwork and plot-tonestacks
   libfontconfig-dev fonts-dejavu-core  # the editor's named fonts and their fallback
+  libx11-dev libxtst-dev     # the editor's X11 window (and the tests' window, found at configure time)
+)
+
+# The rest: the tests, the benchmarks and the tools that compare with others.
+other_packages=(
+  libgtest-dev libgmock-dev  # unit tests
+  libbenchmark-dev           # benchmarks
   libpugixml-dev             # the oracle the tests and the fuzzer hold our XML reader to
-  libx11-dev libxtst-dev xvfb xauth  # the editor's X11 window and its tests on a virtual display
+  xvfb xauth                 # the editor's tests on a virtual display
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
@@ -21,6 +33,12 @@ packages=(
   wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
   libstb-dev                 # PNG decoding and encoding for the Windows build's GDI back end (header-only)
 )
+
+case "${1:-}" in
+  "") packages=("${build_packages[@]}" "${other_packages[@]}") ;;
+  --build-only) packages=("${build_packages[@]}") ;;
+  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
