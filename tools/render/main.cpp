@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -258,6 +259,16 @@ std::string fileNameFor(const std::string& preset)
     return name;
 }
 
+// Columns on a terminal: a name's UTF-8 continuation bytes take no room.
+size_t displayWidth(const std::string& text)
+{
+    size_t width = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++width;
+    return width;
+}
+
 int runDemo(const Options& o)
 {
     std::error_code ec;
@@ -279,6 +290,10 @@ int runDemo(const Options& o)
     const bool hasPresets = !presets.empty();
     if (!hasPresets)
         presets.push_back("default");
+    // The figures start in one column, after the longest name.
+    size_t nameWidth = 0;
+    for (const auto& name : presets)
+        nameWidth = std::max(nameWidth, displayWidth(name));
 
     for (size_t i = 0; i < presets.size(); ++i)
     {
@@ -297,8 +312,9 @@ int runDemo(const Options& o)
             return failWith(error);
         const Levels levels = measureLevels(out);
         const double seconds = static_cast<double>(out.frames()) / out.sampleRate;
-        std::printf("%-24s peak %7s dBFS  RMS %7s dBFS  %7.1fx real time  -> %s\n", presets[i].c_str(),
-                    formatDb(levels.peakDb).c_str(), formatDb(levels.rmsDb).c_str(),
+        const std::string padding(nameWidth - displayWidth(presets[i]), ' ');
+        std::printf("%s%s  peak %7s dBFS  RMS %7s dBFS  %7.1fx real time  -> %s\n", presets[i].c_str(),
+                    padding.c_str(), formatDb(levels.peakDb).c_str(), formatDb(levels.rmsDb).c_str(),
                     report.seconds > 0 ? seconds / report.seconds : 0.0, path.c_str());
     }
     return 0;
