@@ -5,6 +5,9 @@
 //   zelvar-irbank export BANK.bin DIR      every table as a 32-bit float WAV
 //   zelvar-irbank plot BANK.bin OUT.png    magnitude responses per cabinet
 //   zelvar-irbank check BANK.bin           measure a bank against the stored characteristics
+//   zelvar-irbank measure BANK.bin         third-octave comparison with real cabinet responses
+//   zelvar-irbank measure-model            the same for the bank synthesized in memory
+//   zelvar-irbank plot-realism BANK.bin OUT.png   that comparison as a plot
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +17,11 @@
 
 #include "BankCheck.h"
 #include "CabinetModel.h"
+#include "Realism.h"
 #include "resources/CabinetBank.h"
 #ifdef ZELVAR_IRBANK_IO
 #include "BankIo.h"
+#include "RealismPlot.h"
 #endif
 
 namespace {
@@ -54,6 +59,21 @@ const char* const kUsage = R"(usage:
   zelvar-irbank check BANK.bin
       Prints the bank's levels, peak positions and lengths, and whether they
       lie in the stored ranges (exit status 1 if not).
+  zelvar-irbank measure BANK.bin [--reference FILE]
+  zelvar-irbank measure-model [--reference FILE]
+      Compares the 576 low-rate recorded tables with real guitar-cabinet
+      responses in third-octave band levels (63 Hz .. 12.5 kHz, each curve
+      at 0 dB mean over 200 Hz .. 4 kHz): the bank's mean curve next to the
+      real mean, band by band; the distance D (RMS dB over 80 Hz .. 8 kHz)
+      of each table to the real mean, overall, by cabinet and by
+      microphone; the share of band values inside the real range; and how
+      far apart the cabinets' and the microphones' mean curves lie.
+      measure-model synthesizes the bank in memory first (no file).
+      FILE defaults to the reference data kept with this tool
+      (real-cabinet-bands.csv).
+  zelvar-irbank plot-realism BANK.bin OUT.png [--reference FILE]
+      The bank's mean band levels and each cabinet's against the real
+      average, with the real lowest..highest range shaded.
 )";
 
 constexpr size_t kBankValues = static_cast<size_t>(kCabinetTableCount) * kCabinetTableLength;
@@ -103,6 +123,41 @@ bool readBank(const std::string& path, std::vector<double>& bank)
 
 unsigned threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// Takes "--reference FILE" out of args and reads that file, or the
+// reference data kept beside the sources.
+bool readReference(std::vector<std::string>& args, irbank::ReferenceBands& reference)
+{
+    std::string path = ZELVAR_IRBANK_REFERENCE_BANDS;
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--reference")
+        {
+            if (i + 1 == args.size())
+            {
+                std::fprintf(stderr, "zelvar-irbank: --reference needs a file\n");
+                return false;
+            }
+            path = args[i + 1];
+            const auto at = args.begin() + static_cast<std::ptrdiff_t>(i);
+            args.erase(at, at + 2);
+            break;
+        }
+    std::string error;
+    if (!irbank::readReferenceBands(path, reference, error))
+    {
+        std::fprintf(stderr, "zelvar-irbank: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int measure(const std::vector<double>& bank, const irbank::ReferenceBands& reference)
+{
+    const irbank::RealismFigures figures = irbank::measureRealism(
+        [&bank](int t) { return bank.data() + static_cast<size_t>(t) * kCabinetTableLength; }, reference);
+    irbank::printRealism(figures, reference);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +176,31 @@ int main(int argc, char** argv)
         if (!readBank(argv[2], bank))
             return 1;
         return irbank::checkBank(bank, false) ? 0 : 1;
+    }
+    if (command == "measure" || command == "measure-model" || command == "plot-realism")
+    {
+        std::vector<std::string> args(argv + 2, argv + argc);
+        irbank::ReferenceBands reference;
+        if (!readReference(args, reference))
+            return 1;
+        std::vector<double> bank;
+        if (command == "measure-model" && args.empty())
+            return measure(irbank::synthesizeBank(threads()), reference);
+        if (command == "measure" && args.size() == 1)
+            return readBank(args[0], bank) ? measure(bank, reference) : 1;
+        if (command == "plot-realism" && args.size() == 2)
+        {
+#ifdef ZELVAR_IRBANK_IO
+            if (!readBank(args[0], bank))
+                return 1;
+            const irbank::RealismFigures figures = irbank::measureRealism(
+                [&bank](int t) { return bank.data() + static_cast<size_t>(t) * kCabinetTableLength; }, reference);
+            return irbank::plotRealism(figures, reference, args[1]) ? 0 : 1;
+#else
+            std::fprintf(stderr, "zelvar-irbank: plot-realism needs cairo, which this build lacks\n");
+            return 1;
+#endif
+        }
     }
     if ((command == "import" || command == "export" || command == "plot") && argc == 4)
     {
