@@ -1,0 +1,82 @@
+// The recorded responses against real guitar cabinets, in third-octave
+// band levels (tools/irbank/BandLevels.h), on the bank as built: the mean
+// shape must follow real cabinets, and following it must not cost the
+// differences between cabinets, microphones and placements.
+// `zelvar-irbank measure BANK.bin` prints the same figures in full.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Realism.h"
+#include "resources/CabinetBank.h"
+
+namespace {
+
+using irbank::kBandCount;
+
+const irbank::ReferenceBands& reference()
+{
+    static const irbank::ReferenceBands r = [] {
+        irbank::ReferenceBands bands;
+        std::string error;
+        if (!irbank::readReferenceBands(ZELVAR_REAL_CABINET_BANDS, bands, error))
+            ADD_FAILURE() << error;
+        return bands;
+    }();
+    return r;
+}
+
+const irbank::RealismFigures& figures()
+{
+    static const irbank::RealismFigures f = irbank::measureRealism(cabinetTable, reference());
+    return f;
+}
+
+TEST(CabinetRealism, MeanCurveFollowsRealCabinets)
+{
+    // Averaged over all recordings the bank should have the tonal balance
+    // of real cabinets: within 3 dB of their average from 80 Hz to 6.3 kHz
+    // (above that the real spread is wide and mic-dependent).
+    for (size_t b = 1; b <= 20; ++b)
+        EXPECT_NEAR(figures().mean[b], reference().mean[b], 3.0)
+            << irbank::kBandNominalHz[b] << " Hz band: bank " << figures().mean[b] << " dB, real "
+            << reference().mean[b] << " dB";
+}
+
+TEST(CabinetRealism, CabinetsAndMicrophonesStayApart)
+{
+    // Pairwise RMS distance (80 Hz-8 kHz) between the groups' mean curves
+    // must not shrink while the shape is tuned. The floors are today's
+    // figures, rounded down: cabinets 2.04 dB minimum (A1x12-C1x10), 3.44
+    // mean; microphones 1.30 minimum (SM57-SM58), 4.35 mean.
+    const struct
+    {
+        const char* what;
+        const irbank::BandCurve* means;
+        int count;
+        double minFloor, meanFloor;
+    } groups[] = {
+        {"cabinets", figures().cabinetMean.data(), irbank::kRealismCabinets, 2.0, 3.4},
+        {"microphones", figures().microphoneMean.data(), irbank::kRealismMicrophones, 1.25, 4.3},
+    };
+    for (const auto& g : groups)
+    {
+        const irbank::Spread s = irbank::spreadOf(g.means, g.count);
+        EXPECT_GE(s.min, g.minFloor) << g.what;
+        EXPECT_GE(s.mean, g.meanFloor) << g.what;
+    }
+}
+
+TEST(CabinetRealism, RecordingsDoNotCollapseOntoOneShape)
+{
+    // Real cabinets differ by several dB from their average; so must nine
+    // in ten recordings differ from the bank's average by at least 1 dB
+    // (today the closest tenth lies at 1.9 dB and more).
+    int near = 0;
+    for (double d : figures().toBankMean)
+        if (d < 1.0)
+            ++near;
+    EXPECT_LE(near, static_cast<int>(figures().toBankMean.size()) / 10);
+}
+
+} // namespace
