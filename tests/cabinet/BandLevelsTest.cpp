@@ -32,8 +32,8 @@ BandCurve exactLevels(const TwoTap& t)
     BandCurve c{};
     for (int i = 0; i < kBandCount; ++i)
     {
-        const double lo = irbank::bandCentreHz(i) * std::pow(2.0, -1.0 / 6.0);
-        const double hi = irbank::bandCentreHz(i) * std::pow(2.0, 1.0 / 6.0);
+        const double lo = irbank::bandReadHz(i) * std::pow(2.0, -1.0 / 6.0);
+        const double hi = irbank::bandReadHz(i) * std::pow(2.0, 1.0 / 6.0);
         const double w = 2.0 * kPi * t.delay / kRate;
         const double cosMean = (std::sin(w * hi) - std::sin(w * lo)) / (w * (hi - lo));
         const double mean = t.a * t.a + t.b * t.b + 2.0 * t.a * t.b * cosMean;

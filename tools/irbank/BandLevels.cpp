@@ -16,6 +16,8 @@ const std::array<double, kBandCount> kBandNominalHz = {63,   80,   100,  125,  1
 
 double bandCentreHz(int band) { return 1000.0 * std::pow(2.0, (band - 13) / 3.0); }
 
+double bandReadHz(int band) { return bandCentreHz(band + 1); }
+
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -35,8 +37,8 @@ const std::array<BinRange, kBandCount>& bandBins()
         const double spacing = kRate / static_cast<double>(kPoints);
         for (int i = 0; i < kBandCount; ++i)
         {
-            const double lo = bandCentreHz(i) * std::pow(2.0, -1.0 / 6.0);
-            const double hi = bandCentreHz(i) * std::pow(2.0, 1.0 / 6.0);
+            const double lo = bandReadHz(i) * std::pow(2.0, -1.0 / 6.0);
+            const double hi = bandReadHz(i) * std::pow(2.0, 1.0 / 6.0);
             b[static_cast<size_t>(i)] = {static_cast<size_t>(std::ceil(lo / spacing)),
                                          static_cast<size_t>(std::ceil(hi / spacing))};
         }

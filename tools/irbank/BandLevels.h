@@ -25,6 +25,12 @@ using BandCurve = std::array<double, kBandCount>;
 extern const std::array<double, kBandCount> kBandNominalHz;
 // Exact centres, 1000 * 2^(k/3) Hz.
 double bandCentreHz(int band);
+// The centre of the third-octave a band reads. The reference set was
+// measured with each band reading the third-octave above its nominal one
+// (the band named 63 Hz covers 71 to 90 Hz): measured the same way, today's
+// bank gives the figures reported beside the reference to 0.1 dB, so bank
+// and reference are compared like for like.
+double bandReadHz(int band);
 
 // Bands that set the 0 dB reference (200 Hz .. 4 kHz) and that a distance
 // is taken over (80 Hz .. 8 kHz), inclusive.
