@@ -549,6 +549,8 @@ void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue*
             linear = LogTaper::automationToLinear(v);
         else if (descriptor->voltOctave)
             linear = VoltOctaveTaper::linearPosition(value, descriptor->minValue, descriptor->maxValue);
+        if ((descriptor->logScale || descriptor->voltOctave) && isEchoOfCurrentValue(*descriptor, linear))
+            return;
         if (id < updateQueues.size())
         {
             updateQueues[id]->attach(queue, numSamples);
@@ -588,6 +590,21 @@ void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue*
         case kAllNotesOffId: effect->noteOff(0, 0, 0, true); break;
         default: break;
     }
+}
+
+bool Processor::isEchoOfCurrentValue(const CControlDescriptor& descriptor, float linear)
+{
+    // A host that stores plain values sets back what it read. A tapered
+    // control reads as the taper's step nearest the effect's value, and a
+    // default, a preset or a restored state need not lie on a step: setting
+    // that step back must leave the effect as it was, or every reload would
+    // move the sound. The steps lie a few millionths apart.
+    constexpr float kTaperStep = 2e-5f;
+    if (descriptor.dataType != kDataFloat || !descriptor.floatVar)
+        return false;
+    const float current = descriptor.smooth ? descriptor.smoothTarget : *descriptor.floatVar;
+    const float incoming = (descriptor.maxValue - descriptor.minValue) * linear + descriptor.minValue;
+    return std::fabs(incoming - current) <= kTaperStep * std::fabs(current);
 }
 
 void Processor::sendHostInfo(CHostInfo* info)

@@ -121,6 +121,9 @@ private:
     // A call without usable buffers: takes the changes it carries, and
     // touches neither audio nor meters.
     Steinberg::tresult applyChangesOnly(Steinberg::Vst::ProcessData& data);
+    // Whether a tapered control's new linear position is only the host
+    // setting back the value it read (within one of the taper's steps).
+    static bool isEchoOfCurrentValue(const CControlDescriptor& descriptor, float linear);
     void sendHostInfo(CHostInfo* info);
     void reportMeters(Steinberg::Vst::ProcessData& data, bool asZero);
     void prepareEffect(double sampleRate);

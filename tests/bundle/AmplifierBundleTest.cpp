@@ -282,6 +282,25 @@ TEST_F(AmplifierBundleTest, TaperedValuesSurviveEveryRoundTrip)
     EXPECT_EQ(tapered, (std::vector<std::string>{"Gain", "Volume", "TS Freq", "Trim", "SlopeShift"}));
 }
 
+// A host that stores plain values reads a control (a default need not lie
+// on one of the taper's steps, so it reads as the nearest step) and sets that
+// back on reload: the sound must not move.
+TEST_F(AmplifierBundleTest, SettingBackWhatAHostReadChangesNothing)
+{
+    std::vector<float> riff(6000);
+    for (size_t i = 0; i < riff.size(); ++i)
+        riff[i] = static_cast<float>(0.25 * std::sin(0.0571 * static_cast<double>(i)));
+    const std::vector<float> untouched = render(riff, 2, {});
+    PluginInstance fresh(*module);
+    ASSERT_TRUE(fresh.ok());
+    for (const char* title : {"Gain", "Volume", "TS Freq", "Trim", "SlopeShift"})
+    {
+        const auto p = fresh.findParameter(title);
+        ASSERT_TRUE(p.has_value()) << title;
+        EXPECT_EQ(firstDifference(untouched, render(riff, 2, {{title, fresh.normalized(p->id)}})), -1) << title;
+    }
+}
+
 TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)
 {
     std::vector<float> silence(3000, 0.0f), riff(3000, 0.0f);
