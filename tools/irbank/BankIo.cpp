@@ -13,6 +13,7 @@
 
 #include "CabinetModel.h"
 #include "Fft.h"
+#include "PngOutput.h"
 #include "resources/CabinetBank.h"
 
 namespace irbank {
@@ -302,15 +303,7 @@ bool plotCabinets(const std::vector<double>& bank, const std::string& png)
         cairo_restore(cr);
     }
 
-    const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-    {
-        std::fprintf(stderr, "zelvar-irbank: cannot write %s: %s\n", png.c_str(), cairo_status_to_string(status));
-        return false;
-    }
-    return true;
+    return writePngAndRelease(surface, cr, png);
 }
 
 } // namespace irbank

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PngOutput.h"
 #include "resources/CabinetBank.h"
 
 namespace irbank {
@@ -155,15 +156,7 @@ bool plotRealism(const RealismFigures& f, const ReferenceBands& reference, const
     cairo_rectangle(cr, x0, y0, w, h);
     cairo_stroke(cr);
 
-    const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-    {
-        std::fprintf(stderr, "zelvar-irbank: cannot write %s: %s\n", png.c_str(), cairo_status_to_string(status));
-        return false;
-    }
-    return true;
+    return writePngAndRelease(surface, cr, png);
 }
 
 } // namespace irbank
