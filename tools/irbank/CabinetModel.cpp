@@ -231,6 +231,7 @@ struct CabinetVoice
     int rollOffOrder;
     std::array<Peaking, 5> breakUp; // cone break-up, about 1 - 5 kHz
     Peaking body;                   // broad low-mid character of the box
+    Peaking presence;               // the cone's break-up region as a whole
     double coneRadius;              // m; sets the near field
     std::array<double, 2> edges;    // m, cone centre to the nearest baffle edges
     double centreHeight;            // m, speaker centre above the cabinet base
@@ -243,19 +244,23 @@ struct CabinetVoice
 // "O1x10": open-back 1x10, looser bass thinned by the rear wave.
 // "S1x8": small open-back 1x8, little bass, nasal mids, a bit more top.
 const CabinetVoice kCabinets[kCabinetCabinets] = {
-    {82.0, 1.15, 5400.0, 5,
-     {{{1250.0, 2.5, 2.5}, {2400.0, 5.0, 3.5}, {3300.0, -6.0, 5.0}, {4200.0, 3.5, 4.0}, {4900.0, -3.0, 4.0}}},
-     {420.0, -1.5, 0.7}, 0.13, {{0.22, 0.26}}, 0.30, 0.0, 0.0},
-    {97.0, 1.25, 6000.0, 5,
-     {{{1600.0, 3.0, 3.0}, {2900.0, 6.0, 4.0}, {3800.0, -7.0, 5.0}, {4700.0, 3.0, 4.0}, {1050.0, -2.0, 3.0}}},
-     {700.0, 1.5, 1.0}, 0.11, {{0.19, 0.22}}, 0.26, 0.0, 0.0},
-    {108.0, 0.9, 6300.0, 5,
-     {{{1100.0, 3.0, 2.0}, {2200.0, 4.0, 3.0}, {3100.0, -5.0, 4.5}, {3900.0, 5.0, 4.0}, {4800.0, -3.0, 5.0}}},
-     {300.0, 1.0, 0.8}, 0.11, {{0.20, 0.23}}, 0.27, 0.42, 0.55},
-    {145.0, 1.0, 6600.0, 5,
-     {{{1800.0, 4.0, 3.0}, {3300.0, 6.0, 4.0}, {4300.0, -6.0, 5.0}, {5200.0, 3.0, 4.0}, {2500.0, -2.5, 4.0}}},
-     {900.0, 3.5, 1.2}, 0.085, {{0.15, 0.18}}, 0.22, 0.33, 0.65},
+    {70.0, 1.8, 5400.0, 5,
+     {{{1250.0, 0.5, 2.5}, {2600.0, 3.0, 2.5}, {3500.0, -2.0, 5.0}, {4200.0, 3.5, 3.0}, {5200.0, -2.0, 4.0}}},
+     {450.0, -2.0, 0.7}, {3300.0, 3.5, 1.0}, 0.13, {{0.22, 0.26}}, 0.30, 0.0, 0.0},
+    {110.0, 1.75, 6000.0, 5,
+     {{{1700.0, 2.0, 3.0}, {2900.0, 5.0, 2.5}, {3900.0, -3.0, 5.0}, {4700.0, 3.0, 3.0}, {1050.0, -2.0, 3.0}}},
+     {1200.0, 4.5, 1.2}, {3500.0, 3.5, 1.0}, 0.11, {{0.19, 0.22}}, 0.26, 0.0, 0.0},
+    {95.0, 1.3, 6300.0, 5,
+     {{{1100.0, 0.5, 2.0}, {2300.0, 3.0, 2.0}, {3200.0, -1.5, 4.5}, {3900.0, 4.0, 3.0}, {4800.0, -2.0, 5.0}}},
+     {500.0, -4.0, 0.8}, {3100.0, 6.5, 1.0}, 0.11, {{0.20, 0.23}}, 0.27, 0.42, 0.55},
+    {130.0, 1.5, 6600.0, 5,
+     {{{1800.0, 1.0, 3.0}, {3300.0, 4.0, 2.5}, {4300.0, -2.0, 5.0}, {5200.0, 3.0, 4.0}, {2500.0, -1.0, 4.0}}},
+     {950.0, 4.5, 1.2}, {3600.0, 4.0, 1.0}, 0.085, {{0.15, 0.18}}, 0.22, 0.33, 0.65},
 };
+
+constexpr double kProximityLimit = 4.0;
+constexpr double kDustCapLevel = 0.18; // -15 dB before the microphone and the aim take their share
+constexpr double kDustCapHz = 12000.0;
 
 struct MicVoice
 {
@@ -271,10 +276,10 @@ struct MicVoice
 // "SM58": the same capsule family behind a ball grille: peak lower, top darker.
 // "R122MKII": ribbon, figure of eight: dark top, warm low mids, strong proximity.
 const MicVoice kMicrophones[kCabinetMicrophones] = {
-    {30.0, 0.7, {{{11000.0, 2.0, 1.2}, {3000.0, 0.5, 1.0}, {150.0, 0.5, 0.8}}}, 24000.0, 0.7, 0.5, 0.024},
-    {140.0, 0.55, {{{5800.0, 5.5, 1.5}, {9000.0, -3.0, 2.0}, {2000.0, 1.0, 1.0}}}, 14000.0, 0.7, 0.5, 0.006},
-    {140.0, 0.55, {{{4800.0, 4.0, 1.4}, {8500.0, -4.0, 1.5}, {1500.0, 0.5, 1.0}}}, 9000.0, 0.6, 0.5, 0.021},
-    {25.0, 0.7, {{{250.0, 1.5, 0.8}, {3000.0, -1.5, 0.7}, {550.0, 1.0, 1.0}}}, 6500.0, 0.55, 0.75, 0.016},
+    {30.0, 0.7, {{{11000.0, 3.0, 1.2}, {3000.0, 0.5, 1.0}, {150.0, 0.5, 0.8}}}, 24000.0, 0.7, 0.6, 0.024},
+    {80.0, 0.6, {{{5800.0, 7.5, 1.5}, {9000.0, -3.0, 2.0}, {2000.0, 1.0, 1.0}}}, 14000.0, 0.7, 0.5, 0.006},
+    {85.0, 0.6, {{{4500.0, 5.0, 1.4}, {8500.0, -4.0, 1.5}, {1500.0, 0.5, 1.0}}}, 8000.0, 0.6, 0.5, 0.021},
+    {25.0, 0.7, {{{250.0, 1.5, 0.8}, {3000.0, -1.0, 0.7}, {550.0, 1.0, 1.0}}}, 7500.0, 0.55, 0.75, 0.016},
 };
 
 struct PositionVoice
@@ -290,7 +295,7 @@ struct PositionVoice
 // and angled, duller, each with its own small comb.
 const PositionVoice kPositions[kCabinetPositions] = {
     {0.0, 0.0, 0.0, 0.030, 1.0},
-    {4000.0, 0.15, 0.17e-3, 0.034, 0.80},
+    {3600.0, -0.15, 0.17e-3, 0.034, 0.80},
     {3600.0, -0.12, 0.26e-3, 0.036, 0.75},
 };
 
@@ -298,11 +303,11 @@ const PositionVoice kPositions[kCabinetPositions] = {
 const double kDistances[kCabinetDistances] = {0.010, 0.051, 0.300};
 
 // The recordings were trimmed so that the shortest path (an "SM57" on axis
-// at "Dist0") starts this many low-rate samples in (half a sample before
-// the first: its onset is already under way at sample 0, as in a tightly
-// trimmed recording).
+// at "Dist0") starts this many low-rate samples in (half a sample after
+// the first: its onset is under way by sample 1, as in a tightly trimmed
+// recording).
 constexpr double kShortestPath = 0.030 + 0.010 + 0.006;
-constexpr double kLeadInSamples = -0.5;
+constexpr double kLeadInSamples = 0.5;
 
 constexpr double kStandHeight = 0.62; // m, stand under the cabinet for "Stand"
 constexpr double kRoomWallBehindMic = 1.6;
@@ -344,6 +349,9 @@ TablePair synthesizeRecordingRaw(const Recording& r)
     const double tiltDb = 0.4 * place.symmetric();
 
     const double nearField = direct + 2.0 * cab.coneRadius; // effective source distance
+    // The capsule's gradient part hears the cone's near field from closer
+    // than its far-field size suggests.
+    const double proximityDistance = direct + 0.5 * cab.coneRadius;
     const double arrival = kLeadInSamples / kLowRate + (direct - kShortestPath) / kSpeedOfSound;
 
     // Magnitude of speaker, mic, proximity and position.
@@ -351,6 +359,8 @@ TablePair synthesizeRecordingRaw(const Recording& r)
     for (const Peaking& p : breakUp)
         shapes.emplace_back(p);
     shapes.emplace_back(cab.body);
+    // Off the axis the mic hears less of the break-up region as a whole.
+    shapes.emplace_back(Peaking{cab.presence.hz, cab.presence.db * pos.breakUpScale, cab.presence.q});
     for (const Peaking& p : mic.shape)
         shapes.emplace_back(p);
     const double tiltPerOctave = tiltDb / 4.0;
@@ -358,14 +368,23 @@ TablePair synthesizeRecordingRaw(const Recording& r)
     for (size_t k = 0; k < kBins; ++k)
     {
         const double f = std::max(binHz(k), 0.5 * kBinHz);
-        double g = highPass2(f, resonanceHz, cab.resonanceQ) * butterworthLow(f, cab.rollOffHz, cab.rollOffOrder);
+        // Above the cone's roll-off the dust cap keeps radiating on its own,
+        // some 30 dB down: the top levels off instead of falling away.
+        const double cone = butterworthLow(f, cab.rollOffHz, cab.rollOffOrder);
+        // (The cap is small: at these frequencies it beams, and off the axis
+        // little of it arrives.)
+        const double cap = (offAxisHz > 0.0 ? 0.4 : 1.0) * kDustCapLevel * highPass2(f, 2500.0, 0.7) *
+                           lowPass2(f, kDustCapHz, 0.6);
+        double g = highPass2(f, resonanceHz, cab.resonanceQ) * std::hypot(cone, cap);
         for (const PeakingShape& shape : shapes)
             g *= shape(f);
         g *= highPass2(f, mic.lowCutHz, mic.lowCutQ) * lowPass2(f, mic.topHz, mic.topQ);
         // Proximity: the gradient part of the capsule sees the 1/(kr) near
         // field of the cone, so bass rises as the mic comes closer.
-        const double kr = 2.0 * kPi * f * nearField / kSpeedOfSound;
-        g *= std::hypot(1.0, mic.gradient / kr);
+        const double kr = 2.0 * kPi * f * proximityDistance / kSpeedOfSound;
+        // Close to a cone of this size the gradient stops growing like a
+        // point source's: the boost levels off at about 12 dB.
+        g *= std::min(std::hypot(1.0, mic.gradient / kr), kProximityLimit);
         if (offAxisHz > 0.0)
             g *= lowPass2(f, offAxisHz, 0.6);
         g *= dbToGain(tiltPerOctave * std::log2(f / 1000.0)); // slight aim tilt
