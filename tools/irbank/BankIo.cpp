@@ -196,19 +196,10 @@ bool plotCabinets(const std::vector<double>& bank, const std::string& png)
 {
     constexpr int kCellW = 520, kCellH = 330, kHeader = 56, kLeft = 56, kBottom = 36, kTop = 30, kRight = 16;
     constexpr double kMinHz = 20.0, kMaxHz = 20000.0, kTopDb = 5.0, kBottomDb = -55.0;
-    const double colours[4][3] = {{0.10, 0.35, 0.80}, {0.85, 0.30, 0.10}, {0.15, 0.60, 0.25}, {0.55, 0.20, 0.65}};
+    const auto& colours = kPlotColours;
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2 * kCellW, kHeader + 2 * kCellH);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 17);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, 16, 24);
-    cairo_show_text(cr, "Zelvar cabinet bank: magnitude responses at 44.1 kHz (Axis, Dist0, Stand, Session1)");
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13);
+    cairo_t* cr = startPlot(surface, "Zelvar cabinet bank: magnitude responses at 44.1 kHz (Axis, Dist0, Stand, Session1)");
     for (int m = 0; m < kCabinetMicrophones; ++m)
     {
         const double x = 16 + 150 * m;

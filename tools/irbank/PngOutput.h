@@ -1,5 +1,6 @@
-// Ends a cairo drawing: writes the surface to a PNG file, releases the
-// context and the surface, and says why when the file cannot be written.
+// The frame of zelvar-irbank's plots: a white page with a bold title and
+// the text set for labels (startPlot), one palette for the four cabinets
+// or microphones, and the end of a drawing (writePngAndRelease).
 #pragma once
 
 #include <cairo.h>
@@ -9,6 +10,27 @@
 
 namespace irbank {
 
+constexpr double kPlotColours[4][3] = {{0.10, 0.35, 0.80}, {0.85, 0.30, 0.10}, {0.15, 0.60, 0.25}, {0.55, 0.20, 0.65}};
+
+// A white page with `title` along the top; leaves the
+// normal 13-point face selected.
+inline cairo_t* startPlot(cairo_surface_t* surface, const char* title)
+{
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 17);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, 16, 24);
+    cairo_show_text(cr, title);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    return cr;
+}
+
+// Writes the surface to a PNG file, releases the context and the surface,
+// and says why when the file cannot be written.
 inline bool writePngAndRelease(cairo_surface_t* surface, cairo_t* cr, const std::string& png)
 {
     const cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());

@@ -18,19 +18,10 @@ bool plotRealism(const RealismFigures& f, const ReferenceBands& reference, const
     constexpr double kTopDb = 20.0, kBottomDb = -60.0;
     const double kMinHz = bandCentreHz(0) * std::pow(2.0, -1.0 / 6.0);
     const double kMaxHz = bandCentreHz(kBandCount - 1) * std::pow(2.0, 1.0 / 6.0);
-    const double colours[4][3] = {{0.10, 0.35, 0.80}, {0.85, 0.30, 0.10}, {0.15, 0.60, 0.25}, {0.55, 0.20, 0.65}};
+    const auto& colours = kPlotColours;
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 17);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, 16, 24);
-    cairo_show_text(cr, "Zelvar cabinet bank against real cabinets: third-octave band levels at 44.1 kHz");
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 13);
+    cairo_t* cr = startPlot(surface, "Zelvar cabinet bank against real cabinets: third-octave band levels at 44.1 kHz");
 
     // Legend: real range, real mean, bank mean, then the cabinets.
     double x = 16;
