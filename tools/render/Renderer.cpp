@@ -1,6 +1,7 @@
 #include "tools/render/Renderer.h"
 
 #include "host/ProcessBuffers.h"
+#include "host/Settings.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -24,67 +25,6 @@ namespace {
 // A plug-in that claims an endless (or absurd) tail still gets a bounded one.
 constexpr double kMaxTailSeconds = 600.0;
 constexpr double kInfiniteTailSeconds = 10.0;
-
-size_t editDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-    {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-        {
-            const size_t above = row[j];
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-bool containsIgnoringCase(const std::string& text, const std::string& part)
-{
-    auto lower = [](std::string v) {
-        for (auto& c : v)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return v;
-    };
-    return !part.empty() && lower(text).find(lower(part)) != std::string::npos;
-}
-
-// Names that contain what was typed come first (a user often types the
-// start of a long name), then the rest by edit distance.
-std::string closestNames(const std::string& wanted, const std::vector<std::string>& names)
-{
-    std::vector<std::pair<size_t, std::string>> ranked;
-    for (const auto& name : names)
-        ranked.emplace_back(editDistance(wanted, name) + (containsIgnoringCase(name, wanted) ? 0 : 1000), name);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::string list;
-    for (size_t i = 0; i < ranked.size() && i < 3; ++i)
-        list += (i ? ", \"" : "\"") + ranked[i].second + "\"";
-    return list.empty() ? "(none)" : list;
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool parseIndex(const std::string& text, int& index)
-{
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit))
-        return false;
-    index = std::stoi(text);
-    return true;
-}
 
 } // namespace
 
@@ -114,84 +54,26 @@ bool Renderer::fail(const std::string& message)
 
 std::vector<std::string> Renderer::presetNames() const
 {
-    if (!instance_ || instance_->programListCount() < 1)
-        return {};
-    return instance_->programNames(0);
+    return instance_ ? host::presetNames(*instance_) : std::vector<std::string>{};
 }
 
 bool Renderer::selectPreset(const std::string& nameOrIndex)
 {
-    const std::vector<std::string> names = presetNames();
-    std::optional<host::ParameterDescription> programChange;
-    for (const auto& p : instance_->parameters())
-        if (p.flags & ParameterInfo::kIsProgramChange)
-            programChange = p;
-    if (names.empty() || !programChange)
-        return fail("the plug-in offers no presets");
-
-    int index = -1;
-    if (!parseIndex(nameOrIndex, index))
-    {
-        for (size_t i = 0; i < names.size() && index < 0; ++i)
-            if (names[i] == nameOrIndex)
-                index = static_cast<int>(i);
-        for (size_t i = 0; i < names.size() && index < 0; ++i)
-            if (equalIgnoringCase(names[i], nameOrIndex))
-                index = static_cast<int>(i);
-    }
-    if (index < 0 || index >= static_cast<int>(names.size()))
-        return fail("unknown preset \"" + nameOrIndex + "\"; closest: " + closestNames(nameOrIndex, names) +
-                    " (--list-presets lists them)");
-
-    const double value = names.size() > 1 ? static_cast<double>(index) / static_cast<double>(names.size() - 1) : 0.0;
-    if (instance_->setNormalized(programChange->id, value) != kResultOk)
-        return fail("the plug-in refused preset \"" + names[static_cast<size_t>(index)] + "\"");
-    pending_.emplace_back(programChange->id, value);
+    std::string error;
+    const auto setting = host::choosePreset(*instance_, nameOrIndex, error);
+    if (!setting)
+        return fail(error);
+    pending_.emplace_back(setting->id, setting->normalized);
     return true;
 }
 
 bool Renderer::setParameter(const std::string& assignment)
 {
-    const size_t eq = assignment.find('=');
-    if (eq == std::string::npos || eq == 0)
-        return fail("--set needs TITLE=VALUE, got \"" + assignment + "\"");
-    const std::string title = assignment.substr(0, eq);
-    const std::string text = assignment.substr(eq + 1);
-
-    const auto parameters = instance_->parameters();
-    std::optional<host::ParameterDescription> found;
-    for (const auto& p : parameters)
-        if (p.title == title)
-            found = p;
-    if (!found)
-        for (const auto& p : parameters)
-            if (equalIgnoringCase(p.title, title))
-                found = p;
-    if (!found)
-    {
-        std::vector<std::string> titles;
-        for (const auto& p : parameters)
-            titles.push_back(p.title);
-        return fail("unknown parameter \"" + title + "\"; closest: " + closestNames(title, titles) +
-                    " (--list-params lists them)");
-    }
-    if (found->flags & ParameterInfo::kIsReadOnly)
-        return fail("parameter \"" + found->title + "\" is read-only");
-    const std::optional<double> value = instance_->stringToValue(found->id, text);
-    if (!value)
-    {
-        std::string hint;
-        if (found->flags & ParameterInfo::kIsList)
-        {
-            for (int32 i = 0; i <= found->stepCount; ++i)
-                hint += (i ? ", " : "") + instance_->valueToString(found->id, found->stepCount ? double(i) / found->stepCount : 0.0)
-                                              .value_or("?");
-            hint = " (one of: " + hint + ")";
-        }
-        return fail("\"" + found->title + "\" cannot take the value \"" + text + "\"" + hint);
-    }
-    instance_->setNormalized(found->id, *value);
-    pending_.emplace_back(found->id, *value);
+    std::string error;
+    const auto setting = host::chooseParameterValue(*instance_, assignment, error);
+    if (!setting)
+        return fail(error);
+    pending_.emplace_back(setting->id, setting->normalized);
     return true;
 }
 
