@@ -1,5 +1,6 @@
 #include "tools/render/Renderer.h"
 
+#include "host/AtomicFile.h"
 #include "host/ProcessBuffers.h"
 #include "host/Settings.h"
 
@@ -93,24 +94,9 @@ bool Renderer::saveState(const std::string& path)
     std::vector<uint8_t> bytes;
     if (instance_->getState(bytes) != kResultOk)
         return fail("the plug-in cannot save its state");
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path temporary = target.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail("cannot write state file '" + path + "'");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            return fail("cannot write state file '" + path + "'");
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec)
-    {
-        fs::remove(temporary, ec);
+    std::string ignored;
+    if (!host::writeFileAtomically(path, bytes, ignored))
         return fail("cannot write state file '" + path + "'");
-    }
     return true;
 }
 

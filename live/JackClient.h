@@ -1,0 +1,92 @@
+#pragma once
+
+// zelvar-live's seam to the JACK audio server (or PipeWire's JACK library):
+// the client, its ports and connections, the process callback that feeds
+// a LiveEngine, and what the server reports (rate, period, load, xruns,
+// latencies, its going away). The only file that speaks JACK.
+
+#include "live/DspLoad.h"
+#include "live/LiveEngine.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvar::live {
+
+// What a missing server gives, word for word.
+inline constexpr const char* kNoServerMessage =
+    "no JACK server running; start one, or run under pw-jack with PipeWire";
+
+struct JackPortInfo
+{
+    std::string name;
+    std::string type;  // "audio" or "midi" (or JACK's own type text)
+    bool output = false; // the port sends (a capture port is an output)
+    bool physical = false;
+};
+
+class JackClient
+{
+public:
+    // Connects to the running server as `clientName` (never starting one).
+    // nullptr with `error` set when there is no server (kNoServerMessage)
+    // or the server refuses the client.
+    static std::unique_ptr<JackClient> open(const std::string& clientName, std::string& error);
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    std::vector<JackPortInfo> ports() const;
+
+    // Registers "in" (or "in_L", "in_R"), "out_L", "out_R" and "midi_in",
+    // prepares the engine for the server's rate and period and starts
+    // processing. The engine must outlive the client's activity.
+    bool start(LiveEngine& engine, std::string& error);
+    // Stops the process callback (the engine is left prepared).
+    void stop();
+
+    // Connections; each failure is a warning in `warnings`, never fatal.
+    // Empty lists mean the first physical ports.
+    void connect(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                 std::vector<std::string>& warnings);
+
+    double sampleRate() const;
+    int periodFrames() const;
+    // The server's own load estimate, percent.
+    double serverLoad() const;
+    std::uint64_t xruns() const { return xruns_.load(std::memory_order_relaxed); }
+    DspLoad& load() { return load_; }
+    // Frames from the capture ports to our input, and from our outputs to
+    // the playback ports (the largest over each side's ports).
+    int captureLatency() const;
+    int playbackLatency() const;
+
+    // True once the server has shut down or dropped this client; the
+    // descriptor becomes readable at that moment.
+    bool serverGone() const { return serverGone_.load(); }
+    int serverGoneDescriptor() const { return wakeRead_; }
+    const std::string& serverGoneReason() const { return goneReason_; }
+
+    // The full names of our ports, in the order above.
+    std::vector<std::string> inputPortNames() const;
+    std::vector<std::string> outputPortNames() const;
+    std::string midiPortName() const;
+
+private:
+    struct Impl;
+    explicit JackClient(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+
+    DspLoad load_;
+    std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<bool> serverGone_{false};
+    std::string goneReason_;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+
+    friend struct JackCallbacks;
+};
+
+} // namespace zelvar::live

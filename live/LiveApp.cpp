@@ -1,0 +1,371 @@
+#include "live/LiveApp.h"
+
+#include "host/HostObject.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "host/Settings.h"
+#include "live/JackClient.h"
+#include "live/LiveEngine.h"
+#include "live/PanelWindow.h"
+#include "live/RunLoop.h"
+#include "live/StateFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#ifndef ZELVAR_DEFAULT_BUNDLE
+#define ZELVAR_DEFAULT_BUNDLE ""
+#endif
+
+namespace zelvar::live {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::fprintf(stderr, "zelvar-live: %s\n", line.c_str());
+}
+
+std::string defaultBundle()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path built(ZELVAR_DEFAULT_BUNDLE);
+    if (!built.empty() && fs::exists(built, ec))
+        return built.string();
+    if (const char* home = std::getenv("HOME"))
+    {
+        const fs::path installed = fs::path(home) / ".vst3" / "Zelvar.vst3";
+        if (fs::exists(installed, ec))
+            return installed.string();
+    }
+    return "/usr/lib/vst3/Zelvar.vst3";
+}
+
+// The panel's edits go to the processor through the engine's queue, as a
+// host's go through its next process call.
+class PanelEdits final : public host::HostObject<IComponentHandler>
+{
+public:
+    explicit PanelEdits(LiveEngine& engine) : engine_(engine) {}
+    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        return engine_.queueChange(id, value) ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    // The host's own view of the parameters is the controller's: nothing
+    // to re-read.
+    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+
+private:
+    LiveEngine& engine_;
+};
+
+// Signals end up as a byte in a pipe the main loop watches.
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onSignal(int signal)
+{
+    stopSignal = signal;
+    const char byte = 1;
+    const int saved = errno;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool installSignalHandlers()
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void drain(int fd)
+{
+    char buffer[64];
+    while (::read(fd, buffer, sizeof buffer) > 0)
+    {
+    }
+}
+
+int listPorts(const Options& o)
+{
+    std::string error;
+    auto client = JackClient::open(o.clientName + "-ports", error);
+    if (!client)
+    {
+        std::fprintf(stderr, "zelvar-live: %s\n", error.c_str());
+        return kExitUnavailable;
+    }
+    for (const auto& p : client->ports())
+        std::printf("%-40s %s %s%s\n", p.name.c_str(), p.type.c_str(), p.output ? "output" : "input",
+                    p.physical ? " physical" : "");
+    return kExitOk;
+}
+
+struct LoadedPlugin
+{
+    std::unique_ptr<host::Module> module;
+    std::unique_ptr<host::PluginInstance> instance;
+};
+
+bool loadPlugin(const std::string& bundle, LoadedPlugin& plugin, std::string& error)
+{
+    if (!plugin.module)
+    {
+        plugin.module = std::make_unique<host::Module>(bundle);
+        if (!plugin.module->ok())
+        {
+            error = "cannot load the plug-in: " + plugin.module->error();
+            return false;
+        }
+        if (!plugin.module->firstClassOfCategory(host::Module::kAudioModuleClass))
+        {
+            error = "'" + bundle + "' holds no audio effect class";
+            return false;
+        }
+    }
+    plugin.instance.reset();
+    plugin.instance = std::make_unique<host::PluginInstance>(*plugin.module);
+    if (!plugin.instance->ok())
+    {
+        error = "cannot create the plug-in in '" + bundle + "': " + plugin.instance->error();
+        return false;
+    }
+    return true;
+}
+
+// The saved state, if any; an unusable file is moved aside and the plug-in
+// starts afresh on its defaults.
+bool restoreState(const StateFile& file, const std::string& bundle, LoadedPlugin& plugin, std::string& error)
+{
+    std::string problem;
+    const auto bytes = file.read(problem);
+    if (!bytes)
+    {
+        if (!problem.empty())
+            say(problem + "; starting on the defaults");
+        return true;
+    }
+    if (plugin.instance->setState(*bytes) == kResultOk)
+        return true;
+    std::string moveError;
+    if (const auto aside = file.moveAside(moveError))
+        say("the saved state in '" + file.path() + "' is not one the plug-in can read; moved it to '" + *aside +
+            "' and starting on the defaults");
+    else
+        say("the saved state in '" + file.path() + "' is not one the plug-in can read (" + moveError +
+            "); starting on the defaults");
+    // A refused state may have been half taken: start from a new instance.
+    return loadPlugin(bundle, plugin, error);
+}
+
+std::string formatStatus(double load, double serverLoad, std::uint64_t xruns, double inMs, double outMs, double pluginMs,
+                         bool silent)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "DSP %.1f%% (server %.1f%%)  xruns %llu  latency %.1f ms = %.1f in + %.1f out + %.1f plug-in%s",
+                  load * 100.0, serverLoad, static_cast<unsigned long long>(xruns), inMs + outMs + pluginMs, inMs,
+                  outMs, pluginMs, silent ? "  (plug-in not set up: silent)" : "");
+    return line;
+}
+
+} // namespace
+
+int runLive(const Options& o)
+{
+    if (o.listPorts)
+        return listPorts(o);
+
+    const std::string bundle = o.bundle.empty() ? defaultBundle() : o.bundle;
+    LoadedPlugin plugin;
+    std::string error;
+    if (!loadPlugin(bundle, plugin, error))
+    {
+        say(error);
+        return kExitUnavailable;
+    }
+
+    const StateFile stateFile(o.statePath.empty() ? defaultStatePath() : o.statePath);
+    if (stateFile.path().empty())
+        say("neither XDG_CONFIG_HOME nor HOME is set: the state will not be kept");
+    else if (!restoreState(stateFile, bundle, plugin, error))
+    {
+        say(error);
+        return kExitUnavailable;
+    }
+    host::PluginInstance& instance = *plugin.instance;
+
+    std::vector<host::ParameterSetting> settings;
+    if (!o.preset.empty())
+    {
+        const auto setting = host::choosePreset(instance, o.preset, error);
+        if (!setting)
+        {
+            say(error);
+            return kExitUsage;
+        }
+        settings.push_back(*setting);
+    }
+    for (const auto& assignment : o.sets)
+    {
+        const auto setting = host::chooseParameterValue(instance, assignment, error);
+        if (!setting)
+        {
+            say(error);
+            return kExitUsage;
+        }
+        settings.push_back(*setting);
+    }
+
+    if (!installSignalHandlers())
+    {
+        say("cannot set up signal handling");
+        return kExitUnavailable;
+    }
+
+    auto client = JackClient::open(o.clientName, error);
+    if (!client)
+    {
+        say(error);
+        return kExitUnavailable;
+    }
+
+    LiveEngine engine(instance, o.stereoIn ? 2 : 1);
+    PanelEdits edits(engine);
+    if (instance.controller())
+        instance.controller()->setComponentHandler(&edits);
+    // The chosen preset and settings reach the processor in the first period.
+    for (const auto& s : settings)
+        engine.queueChange(s.id, s.normalized);
+
+    auto saveState = [&]() {
+        if (stateFile.path().empty())
+            return false;
+        std::vector<std::uint8_t> bytes;
+        std::string writeError;
+        if (instance.getState(bytes) != kResultOk)
+            say("the plug-in could not save its state");
+        else if (!stateFile.write(bytes, writeError))
+            say(writeError);
+        else
+            return true;
+        return false;
+    };
+    auto detachHandler = [&]() {
+        if (instance.controller())
+            instance.controller()->setComponentHandler(&instance.componentHandler());
+    };
+
+    if (!client->start(engine, error))
+    {
+        say(error);
+        detachHandler();
+        return kExitUnavailable;
+    }
+    if (o.connect)
+    {
+        std::vector<std::string> warnings;
+        client->connect(o.inputs, o.outputs, warnings);
+        for (const auto& w : warnings)
+            say(w);
+    }
+
+    RunLoop runLoop;
+    std::unique_ptr<PanelWindow> window;
+    if (!o.headless)
+    {
+        window = std::make_unique<PanelWindow>(instance.controller(), runLoop, "Zelvar");
+        if (!window->ok())
+        {
+            say(window->error());
+            window.reset();
+            client->stop();
+            engine.release();
+            detachHandler();
+            return kExitUnavailable;
+        }
+    }
+
+    const double rate = client->sampleRate();
+    std::printf("zelvar-live: JACK client \"%s\" at %.0f Hz, %d-frame periods; state in %s\n", o.clientName.c_str(),
+                rate, client->periodFrames(), stateFile.path().empty() ? "(none)" : stateFile.path().c_str());
+    std::fflush(stdout);
+
+    bool stop = false;
+    runLoop.watch(signalPipe[0], [&] {
+        drain(signalPipe[0]);
+        stop = stopSignal != 0;
+    });
+    runLoop.watch(client->serverGoneDescriptor(), [&] { stop = true; });
+
+    using Clock = std::chrono::steady_clock;
+    auto nextStatus = Clock::now() + std::chrono::seconds(1);
+    client->load().takeShare();
+    ParameterReport report;
+    while (!stop && !client->serverGone() && !(window && window->closeRequested()))
+    {
+        runLoop.runOnce(std::chrono::milliseconds(20));
+        while (engine.takeReport(report))
+            if (instance.controller())
+                instance.controller()->setParamNormalized(report.id, report.value);
+        if (Clock::now() >= nextStatus)
+        {
+            nextStatus += std::chrono::seconds(1);
+            const double ms = 1000.0 / rate;
+            const double load = client->load().takeShare();
+            const double inMs = client->captureLatency() * ms, outMs = client->playbackLatency() * ms;
+            const double pluginMs = instance.processor() ? instance.processor()->getLatencySamples() * ms : 0.0;
+            if (!o.quiet)
+            {
+                std::printf("%s\n", formatStatus(load, client->serverLoad(), client->xruns(), inMs, outMs, pluginMs,
+                                                 !engine.isPrepared())
+                                        .c_str());
+                std::fflush(stdout);
+            }
+            if (window)
+            {
+                char title[128];
+                std::snprintf(title, sizeof title, "Zelvar  \u00b7  DSP %.0f%%  \u00b7  %llu xruns  \u00b7  %.1f ms",
+                              load * 100.0, static_cast<unsigned long long>(client->xruns()), inMs + outMs + pluginMs);
+                window->setTitle(title);
+            }
+        }
+    }
+
+    const bool serverGone = client->serverGone();
+    if (serverGone)
+        say("the JACK server went away (" + client->serverGoneReason() + ")");
+    client->stop();
+    engine.release();
+    window.reset();
+    detachHandler();
+    if (saveState())
+        std::printf("zelvar-live: state saved to %s\n", stateFile.path().c_str());
+    std::fflush(stdout);
+    if (serverGone)
+        return kExitServerGone;
+    return kExitOk;
+}
+
+} // namespace zelvar::live
