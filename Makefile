@@ -7,6 +7,8 @@
 #   make install PREFIX=/path/to/vst3/folder VST2_PREFIX=/path/to/vst/folder
 #                          (defaults: ~/.vst3 for the bundle, ~/.vst for the
 #                          VST 2 link to the library inside it)
+#   make live              zelvar-live, the standalone JACK program with the
+#                          panel (build/live/zelvar-live)
 #   make bench             benchmarks
 #   make test-windows      the Windows x64 cross build (mingw-w64, build-win/)
 #                          and its suite under Wine
@@ -31,7 +33,7 @@ endif
 
 WIN_BUILD_DIR ?= build-win
 
-.PHONY: all deps deps-build configure configure-build build build-demo demo test test-windows install bench clean
+.PHONY: all deps deps-build deps-live live configure configure-build build build-demo demo test test-windows install bench clean
 
 all: demo
 
@@ -43,6 +45,9 @@ demo: build-demo
 
 deps-build:
 	@bash scripts/install-deps.sh --build-only
+
+deps-live:
+	@bash scripts/install-deps.sh --live
 
 deps:
 	@bash scripts/install-deps.sh
@@ -59,6 +64,13 @@ configure-build: deps-build
 
 build-demo: configure-build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zelvar_bundle zelvar-render
+
+# The standalone program needs JACK besides what the bundle needs; a build
+# folder configured before JACK was installed finds it on this reconfigure.
+live: deps-live configure-build
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zelvar-live
+	@echo "built $(BUILD_DIR)/live/zelvar-live"
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DZELVAR_BUILD_TESTS=ON -DZELVAR_BUILD_BENCHMARKS=$(BENCHMARKS) >/dev/null

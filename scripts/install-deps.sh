@@ -3,6 +3,7 @@
 #   install-deps.sh              everything: the build, the tests and the tools
 #   install-deps.sh --build-only what building the bundle and zelvar-render
 #                                needs (configured without tests and benchmarks)
+#   install-deps.sh --live       that, and JACK for zelvar-live
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -20,6 +21,12 @@ build_packages=(
   libx11-dev libxtst-dev     # the editor's X11 window (and the tests' window, found at configure time)
 )
 
+# zelvar-live, the standalone program: JACK's library and headers, and a
+# server to play through (PipeWire's JACK library serves as well).
+live_packages=(
+  libjack-jackd2-dev jackd2
+)
+
 # The rest: the tests, the benchmarks and the tools that compare with others.
 other_packages=(
   libgtest-dev libgmock-dev  # unit tests
@@ -35,9 +42,10 @@ other_packages=(
 )
 
 case "${1:-}" in
-  "") packages=("${build_packages[@]}" "${other_packages[@]}") ;;
+  "") packages=("${build_packages[@]}" "${live_packages[@]}" "${other_packages[@]}") ;;
   --build-only) packages=("${build_packages[@]}") ;;
-  *) echo "usage: $0 [--build-only]" >&2; exit 2 ;;
+  --live) packages=("${build_packages[@]}" "${live_packages[@]}") ;;
+  *) echo "usage: $0 [--build-only | --live]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,174 @@
+// zelvar-live with its panel, on a virtual display: the window appears with
+// the plug-in's editor in it, its title carries the status, and closing it
+// stops the program with the state saved. The window's picture is kept
+// beside the test (the README shows it).
+#include "ChildProcess.h"
+#include "JackServer.h"
+#include "XvfbServer.h"
+
+// Before Xlib, whose macros (None, Bool) would rename gtest's own names.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace livetest;
+
+namespace {
+
+struct Display_
+{
+    explicit Display_(const std::string& name) : d(XOpenDisplay(name.c_str())) {}
+    ~Display_()
+    {
+        if (d)
+            XCloseDisplay(d);
+    }
+    Display* d;
+};
+
+// Our top-level window: the one whose class names zelvar-live.
+Window findLiveWindow(Display* d)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+    {
+        XClassHint hint{};
+        if (XGetClassHint(d, children[i], &hint))
+        {
+            if (hint.res_name && std::string(hint.res_name) == "zelvar-live")
+                found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool hasViewableChild(Display* d, Window w)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool viewable = false;
+    if (XQueryTree(d, w, &root, &parent, &children, &count))
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                viewable = true;
+        }
+    if (children)
+        XFree(children);
+    return viewable;
+}
+
+std::string title(Display* d, Window w)
+{
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(d, w, &name) && name)
+    {
+        text = name;
+        XFree(name);
+    }
+    return text;
+}
+
+// The window's pixels as a PNG; how many distinct colours it holds.
+int saveWindow(Display* d, Window w, const std::string& path)
+{
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned long> colours;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = static_cast<uint32_t>(pixel & 0xFFFFFF);
+            if (colours.size() < 64 && std::find(colours.begin(), colours.end(), pixel) == colours.end())
+                colours.push_back(pixel);
+        }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    XDestroyImage(image);
+    return static_cast<int>(colours.size());
+}
+
+TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
+{
+    if (!jackdAvailable())
+        GTEST_SKIP() << "no jackd here (the full package set installs jackd2)";
+    PanelTest::XvfbServer xvfb(24, 1024, 480);
+    if (!xvfb.isRunning())
+        GTEST_SKIP() << xvfb.error();
+    const fs::path folder = fs::temp_directory_path() / ("zelvar-live-window-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    JackServer server("zelvar-window-" + std::to_string(::getpid()), 48000, 128, folder.string());
+    ASSERT_TRUE(server.ready()) << server.log();
+
+    ChildProcess live({ZELVAR_LIVE_EXE, "--no-connect"},
+                      {{"JACK_DEFAULT_SERVER", server.name()}, {"XDG_CONFIG_HOME", folder.string()},
+                       {"DISPLAY", xvfb.displayName()}},
+                      (folder / "out").string(), (folder / "err").string());
+    Display_ display(xvfb.displayName());
+    ASSERT_NE(display.d, nullptr);
+    Window window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = findLiveWindow(display.d)) != 0 || !live.running(); },
+                          std::chrono::seconds(20)) &&
+                window)
+        << live.errors();
+    EXPECT_TRUE(waitUntil([&] { return hasViewableChild(display.d, window); }, std::chrono::seconds(10)))
+        << "the plug-in's editor is in the window";
+    EXPECT_TRUE(waitUntil([&] { return title(display.d, window).find("DSP") != std::string::npos; },
+                          std::chrono::seconds(10)))
+        << "the status reaches the title: \"" << title(display.d, window) << "\"";
+    XWindowAttributes a{};
+    XGetWindowAttributes(display.d, window, &a);
+    EXPECT_EQ(a.width, 855);
+    EXPECT_EQ(a.height, 325);
+    // Let the panel's first paint land before the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(saveWindow(display.d, window, ZELVAR_LIVE_OUTPUT "/zelvar-live-window.png"), 16)
+        << "the panel is drawn";
+
+    // What a window manager sends for the close button.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display.d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display.d, window, False, NoEventMask, &close);
+    XFlush(display.d);
+    int status = -100;
+    ASSERT_TRUE(live.wait(std::chrono::seconds(20), status)) << "closing the window stops the program";
+    EXPECT_EQ(status, 0) << live.errors();
+    EXPECT_TRUE(fs::exists(folder / "zelvar" / "live.state"));
+    EXPECT_EQ(findLiveWindow(display.d), 0u);
+    fs::remove_all(folder);
+}
+
+} // namespace
