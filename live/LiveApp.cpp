@@ -10,6 +10,7 @@
 #include "live/RunLoop.h"
 #include "live/StateFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -323,12 +324,26 @@ int runLive(const Options& o)
     auto nextStatus = Clock::now() + std::chrono::seconds(1);
     client->load().takeShare();
     ParameterReport report;
+    std::vector<ParameterReport> latest;
+    latest.reserve(64);
     while (!stop && !client->serverGone() && !(window && window->closeRequested()))
     {
         runLoop.runOnce(std::chrono::milliseconds(20));
+        // The meters report every period; the controller needs only where
+        // each value ended up since the last round.
+        latest.clear();
         while (engine.takeReport(report))
-            if (instance.controller())
-                instance.controller()->setParamNormalized(report.id, report.value);
+        {
+            auto it = std::find_if(latest.begin(), latest.end(),
+                                   [&](const ParameterReport& r) { return r.id == report.id; });
+            if (it == latest.end())
+                latest.push_back(report);
+            else
+                it->value = report.value;
+        }
+        if (instance.controller())
+            for (const auto& r : latest)
+                instance.controller()->setParamNormalized(r.id, r.value);
         if (Clock::now() >= nextStatus)
         {
             nextStatus += std::chrono::seconds(1);

@@ -4,6 +4,7 @@
 // beside the test (the README shows it).
 #include "ChildProcess.h"
 #include "JackServer.h"
+#include "ProbeClient.h"
 #include "XvfbServer.h"
 
 // Before Xlib, whose macros (None, Bool) would rename gtest's own names.
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -89,14 +91,22 @@ std::string title(Display* d, Window w)
     return text;
 }
 
-// The window's pixels as a PNG; how many distinct colours it holds.
-int saveWindow(Display* d, Window w, const std::string& path)
+// The window's pixels, and how many distinct colours they hold; written as
+// a PNG when a path is given.
+struct Picture
+{
+    std::vector<unsigned long> pixels;
+    int colours = 0;
+};
+
+Picture grabWindow(Display* d, Window w, const std::string& path = {})
 {
     XWindowAttributes a{};
     XGetWindowAttributes(d, w, &a);
     XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    Picture picture;
     if (!image)
-        return 0;
+        return picture;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -105,15 +115,18 @@ int saveWindow(Display* d, Window w, const std::string& path)
         for (int x = 0; x < a.width; ++x)
         {
             const unsigned long pixel = XGetPixel(image, x, y);
+            picture.pixels.push_back(pixel);
             *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = static_cast<uint32_t>(pixel & 0xFFFFFF);
             if (colours.size() < 64 && std::find(colours.begin(), colours.end(), pixel) == colours.end())
                 colours.push_back(pixel);
         }
     cairo_surface_mark_dirty(surface);
-    cairo_surface_write_to_png(surface, path.c_str());
+    if (!path.empty())
+        cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     XDestroyImage(image);
-    return static_cast<int>(colours.size());
+    picture.colours = static_cast<int>(colours.size());
+    return picture;
 }
 
 TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
@@ -148,10 +161,21 @@ TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
     XGetWindowAttributes(display.d, window, &a);
     EXPECT_EQ(a.width, 855);
     EXPECT_EQ(a.height, 325);
-    // Let the panel's first paint land before the picture.
+    // Let the panel's first paint land, then play into it: the meters
+    // follow, carried from the audio thread to the panel's controller.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(saveWindow(display.d, window, ZELVAR_LIVE_OUTPUT "/zelvar-live-window.png"), 16)
-        << "the panel is drawn";
+    const Picture quiet = grabWindow(display.d, window);
+    EXPECT_GT(quiet.colours, 16) << "the panel is drawn";
+    ProbeClient probe(server.name(), "probe", 1024);
+    ASSERT_TRUE(probe.ok());
+    ASSERT_TRUE(probe.connectTo("zelvar"));
+    probe.playTone(0.3f, 110.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // ZELVAR_LIVE_SCREENSHOT=docs/live.png puts the picture in the README.
+    const char* screenshot = std::getenv("ZELVAR_LIVE_SCREENSHOT");
+    const Picture playing =
+        grabWindow(display.d, window, screenshot ? screenshot : ZELVAR_LIVE_OUTPUT "/zelvar-live-window.png");
+    EXPECT_NE(playing.pixels, quiet.pixels) << "the meters move while it plays";
 
     // What a window manager sends for the close button.
     XEvent close{};
