@@ -308,6 +308,45 @@ TEST_F(LiveJackTest, KeepsPlayingThroughAPeriodChangeAndItsPortsVanishing)
     EXPECT_EQ(stop(*live), 0) << live->errors();
 }
 
+TEST_F(LiveJackTest, ConnectsToTheFirstPhysicalPortsOrWhereItIsTold)
+{
+    using Ports = std::vector<std::string>;
+    struct Case
+    {
+        std::vector<std::string> args;
+        Ports in, inRight, outL, outR;
+    };
+    const Case cases[] = {
+        {{}, {"system:capture_1"}, {}, {"system:playback_1"}, {"system:playback_2"}},
+        {{"--stereo-in"}, {"system:capture_1"}, {"system:capture_2"}, {"system:playback_1"}, {"system:playback_2"}},
+        {{"--in", "system:capture_2", "--out", "system:playback_2,system:playback_1"},
+         {"system:capture_2"}, {}, {"system:playback_2"}, {"system:playback_1"}},
+        {{"--no-connect"}, {}, {}, {}, {}},
+    };
+    ProbeClient probe(server_->name(), "probe", 64);
+    ASSERT_TRUE(probe.ok()) << "JACK status 0x" << std::hex << probe.openStatus();
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto live = startLive(args, server_->name());
+        ASSERT_TRUE(waitPlaying(*live)) << live->errors();
+        const bool stereo = !c.args.empty() && c.args[0] == "--stereo-in";
+        EXPECT_EQ(probe.connections(stereo ? "zelvar:in_L" : "zelvar:in"), c.in) << c.args.size();
+        EXPECT_EQ(probe.connections("zelvar:in_R"), c.inRight);
+        EXPECT_EQ(probe.connections("zelvar:out_L"), c.outL);
+        EXPECT_EQ(probe.connections("zelvar:out_R"), c.outR);
+        EXPECT_EQ(stop(*live), 0) << live->errors();
+    }
+
+    auto list = startLive({"--list-ports"}, server_->name(), "list");
+    int status = -100;
+    ASSERT_TRUE(list->wait(std::chrono::seconds(20), status));
+    EXPECT_EQ(status, 0) << list->errors();
+    EXPECT_NE(list->output().find("system:capture_1"), std::string::npos) << list->output();
+    EXPECT_NE(list->output().find("probe:midi_out"), std::string::npos) << list->output();
+}
+
 TEST_F(LiveJackTest, AKilledServerEndsWithStatus3AndTheStateSaved)
 {
     JackServer doomed("zelvar-doomed-" + std::to_string(::getpid()), kRate, kPeriod, config_.string());

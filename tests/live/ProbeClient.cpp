@@ -76,6 +76,21 @@ bool ProbeClient::connectTo(const std::string& zelvar)
     return true;
 }
 
+std::vector<std::string> ProbeClient::connections(const std::string& port) const
+{
+    std::vector<std::string> out;
+    auto* c = static_cast<jack_client_t*>(client_);
+    if (jack_port_t* p = jack_port_by_name(c, port.c_str()))
+        if (const char** names = jack_port_get_all_connections(c, p))
+        {
+            for (const char** n = names; *n; ++n)
+                out.emplace_back(*n);
+            jack_free(names);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 int ProbeClient::periodFrames() const
 {
     return static_cast<int>(jack_get_buffer_size(static_cast<jack_client_t*>(client_)));

@@ -29,6 +29,8 @@ public:
     // out_L/out_R -> rec_L/rec_R, midi_out -> midi_in, loop_out -> loop_in.
     bool connectTo(const std::string& zelvar);
     int periodFrames() const;
+    // The ports connected to the named port, sorted.
+    std::vector<std::string> connections(const std::string& port) const;
     bool setPeriod(int frames);
 
     // Starts a take at the next period: the signal from "play" and an
