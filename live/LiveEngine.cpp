@@ -52,6 +52,10 @@ LiveEngine::~LiveEngine()
 
 bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
 {
+    // JACK confirms the period it started with; setting up again for it
+    // would only restart the plug-in.
+    if (ready_.load() && sampleRate == preparedRate_ && maxFrames == preparedFrames_)
+        return true;
     release();
     if (sampleRate <= 0.0 || maxFrames < 1)
     {
@@ -97,6 +101,8 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
         buffers_.reset();
         return false;
     }
+    preparedRate_ = sampleRate;
+    preparedFrames_ = maxFrames;
     ready_.store(true);
     return true;
 }

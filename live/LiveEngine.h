@@ -97,6 +97,8 @@ private:
     const int inputChannels_;
     int processChannels_ = 0;
     std::unique_ptr<host::ProcessBuffers> buffers_;
+    double preparedRate_ = 0.0;
+    int preparedFrames_ = 0;
 
     SpscQueue<ParameterReport> changes_;
     SpscQueue<ParameterReport> reports_;

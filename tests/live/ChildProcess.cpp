@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <time.h>
@@ -57,15 +57,30 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         argp.push_back(a.data());
     argp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = -1;
-    if (posix_spawnp(&child, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0)
+    // fork and exec rather than posix_spawn: the child must end with the
+    // test. A test that crashes or is killed takes its servers and programs
+    // along (SIGTERM, which lets a JACK server unregister itself) instead of
+    // leaving them running.
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0)
+            ::_exit(127);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execvpe(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (child > 0)
         pid_ = child;
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 ChildProcess::~ChildProcess()

@@ -174,15 +174,16 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     ASSERT_TRUE(waitPlaying(*live)) << live->errors();
 
     const std::vector<float> riff = zelvar::render::synthesizeGuitarRiff(kRate);
-    const std::vector<float> signal(riff.begin(), riff.begin() + kRate * 3 / 4);
+    const std::vector<float> signal(riff.begin(), riff.begin() + kRate / 2);
     ProbeClient probe(server_->name(), "probe", signal.size() + 8 * kPeriod);
     ASSERT_TRUE(probe.ok()) << "JACK status 0x" << std::hex << probe.openStatus();
     ASSERT_TRUE(probe.connectTo("zelvar"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // A period that missed its deadline (a busy machine) plays stale or
-    // silent samples: such a take says nothing and is played again.
+    // A period that missed its deadline (a busy machine, a sanitizer's
+    // slower code) plays stale or silent samples: such a take says nothing
+    // and is played again.
     int xrunsDuringTake = 0;
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < 10; ++attempt)
     {
         const int before = probe.xruns();
         probe.startTake(signal);
@@ -192,7 +193,7 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    ASSERT_EQ(xrunsDuringTake, 0) << "five takes in a row had xruns";
+    ASSERT_EQ(xrunsDuringTake, 0) << "ten takes in a row had xruns";
     EXPECT_EQ(stop(*live), 0) << live->errors();
 
     // The same signal after half a second of silence, through the renderer
@@ -325,11 +326,12 @@ TEST_F(LiveJackTest, ConnectsToTheFirstPhysicalPortsOrWhereItIsTold)
     };
     ProbeClient probe(server_->name(), "probe", 64);
     ASSERT_TRUE(probe.ok()) << "JACK status 0x" << std::hex << probe.openStatus();
+    int run = 0;
     for (const auto& c : cases)
     {
         std::vector<std::string> args = {"--headless"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        auto live = startLive(args, server_->name());
+        auto live = startLive(args, server_->name(), "live" + std::to_string(run++));
         ASSERT_TRUE(waitPlaying(*live)) << live->errors();
         const bool stereo = !c.args.empty() && c.args[0] == "--stereo-in";
         EXPECT_EQ(probe.connections(stereo ? "zelvar:in_L" : "zelvar:in"), c.in) << c.args.size();

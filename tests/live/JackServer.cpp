@@ -37,15 +37,23 @@ bool jackdAvailable()
 
 JackServer::JackServer(const std::string& name, int sampleRate, int period, const std::string& logFolder)
 : name_(name)
+, sampleRate_(sampleRate)
+, period_(period)
+, logFolder_(logFolder)
+{
+    ready_ = launch();
+}
+
+bool JackServer::launch()
 {
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"jackd", "-n", name, "-d", "dummy", "-r", std::to_string(sampleRate), "-p",
-                                 std::to_string(period)},
-        std::vector<std::pair<std::string, std::string>>{}, logFolder + "/jackd-" + name + ".out",
-        logFolder + "/jackd-" + name + ".err");
-    ready_ = process_->started() &&
-             waitUntil([&] { return !process_->running() || answers(name); }, std::chrono::seconds(20)) &&
-             process_->running();
+        std::vector<std::string>{"jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(sampleRate_), "-p",
+                                 std::to_string(period_)},
+        std::vector<std::pair<std::string, std::string>>{}, logFolder_ + "/jackd-" + name_ + ".out",
+        logFolder_ + "/jackd-" + name_ + ".err");
+    return process_->started() &&
+           waitUntil([&] { return !process_->running() || answers(name_); }, std::chrono::seconds(20)) &&
+           process_->running();
 }
 
 JackServer::~JackServer()
@@ -69,15 +77,21 @@ void JackServer::kill()
     process_->signal(SIGKILL);
     int status = 0;
     process_->wait(std::chrono::seconds(10), status);
-    // A killed server leaves its semaphores and sockets behind; they carry
-    // its name, which no one else uses.
+    // A killed server stays in JACK's registry of servers, which has eight
+    // places, until a server of the same name starts again: start one and
+    // end it cleanly, so that no place is lost.
+    if (launch())
+    {
+        process_->signal(SIGTERM);
+        process_->wait(std::chrono::seconds(10), status);
+    }
+    ready_ = false;
+    // The semaphores of its clients stay behind too; they carry its name.
     std::error_code ec;
     const std::string mark = "_" + name_ + "_";
-    for (const auto& root : {fs::path("/dev/shm"), fs::path("/dev/shm") / ("jack-" + std::to_string(::getuid()))})
-        for (const auto& entry : fs::directory_iterator(root, ec))
-            if (entry.path().filename().string().find(mark) != std::string::npos ||
-                entry.path().filename().string() == name_)
-                fs::remove_all(entry.path(), ec);
+    for (const auto& entry : fs::directory_iterator("/dev/shm", ec))
+        if (entry.path().filename().string().find(mark) != std::string::npos)
+            fs::remove(entry.path(), ec);
 }
 
 } // namespace livetest

@@ -24,7 +24,12 @@ public:
     void kill();
 
 private:
+    bool launch();
+
     std::string name_;
+    int sampleRate_;
+    int period_;
+    std::string logFolder_;
     std::unique_ptr<ChildProcess> process_;
     bool ready_ = false;
 };
