@@ -79,27 +79,29 @@ struct JackCallbacks
         return 0;
     }
 
-    // The server stops processing around these two, so the plug-in is set
-    // up again with nothing running.
+    // The new rate or period is passed to the main thread, which sets the
+    // plug-in up again; until then periods it is not set up for are silent.
     static int bufferSize(jack_nframes_t frames, void* arg)
     {
         auto& self = *static_cast<JackClient*>(arg);
-        return prepare(self, jack_get_sample_rate(self.impl_->client), frames);
+        return request(self, jack_get_sample_rate(self.impl_->client), frames);
     }
 
     static int sampleRate(jack_nframes_t rate, void* arg)
     {
         auto& self = *static_cast<JackClient*>(arg);
-        return prepare(self, rate, jack_get_buffer_size(self.impl_->client));
+        return request(self, rate, jack_get_buffer_size(self.impl_->client));
     }
 
-    static int prepare(JackClient& self, jack_nframes_t rate, jack_nframes_t frames)
+    static int request(JackClient& self, jack_nframes_t rate, jack_nframes_t frames)
     {
-        if (!self.impl_->engine)
+        LiveEngine* engine = self.impl_->engine;
+        if (!engine || !engine->suspendUnlessReadyFor(static_cast<double>(rate), static_cast<int>(frames)))
             return 0;
-        std::string error;
-        // A failure leaves the engine silent; the status line shows it.
-        self.impl_->engine->prepare(static_cast<double>(rate), static_cast<int>(frames), error);
+        self.requestedRate_.store(rate);
+        self.requestedFrames_.store(frames);
+        self.setupRequested_.store(true);
+        self.wake();
         return 0;
     }
 
@@ -116,10 +118,24 @@ struct JackCallbacks
             return;
         self.goneReason_ = reason && *reason ? reason : "the server shut down";
         self.serverGone_.store(true);
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write(self.wakeWrite_, &byte, 1);
+        self.wake();
     }
 };
+
+void JackClient::wake()
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(wakeWrite_, &byte, 1);
+}
+
+bool JackClient::takeSetupRequest(double& sampleRate, int& maxFrames)
+{
+    if (!setupRequested_.exchange(false))
+        return false;
+    sampleRate = static_cast<double>(requestedRate_.load());
+    maxFrames = static_cast<int>(requestedFrames_.load());
+    return true;
+}
 
 JackClient::JackClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
 {
@@ -161,7 +177,9 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& clientName, std:
 JackClient::~JackClient()
 {
     stop();
-    if (impl_->client && !serverGone_.load())
+    // Also after the server went away: closing ends the library's threads,
+    // which may still be inside our callbacks.
+    if (impl_->client)
         jack_client_close(impl_->client);
     if (wakeRead_ >= 0)
         ::close(wakeRead_);

@@ -42,7 +42,7 @@ public:
 
     // Registers "in" (or "in_L", "in_R"), "out_L", "out_R" and "midi_in",
     // prepares the engine for the server's rate and period and starts
-    // processing. The engine must outlive the client's activity.
+    // processing. The engine must outlive the client.
     bool start(LiveEngine& engine, std::string& error);
     // Stops the process callback (the engine is left prepared).
     void stop();
@@ -63,11 +63,16 @@ public:
     int captureLatency() const;
     int playbackLatency() const;
 
-    // True once the server has shut down or dropped this client; the
-    // descriptor becomes readable at that moment.
+    // Readable when there is news from the server's threads: it went
+    // away, or it changed the rate or the period.
+    int wakeDescriptor() const { return wakeRead_; }
+    // True once the server has shut down or dropped this client.
     bool serverGone() const { return serverGone_.load(); }
-    int serverGoneDescriptor() const { return wakeRead_; }
     const std::string& serverGoneReason() const { return goneReason_; }
+
+    // The rate and longest period the engine must be set up for again,
+    // once per change; false when there is none.
+    bool takeSetupRequest(double& sampleRate, int& maxFrames);
 
     // The full names of our ports, in the order above.
     std::vector<std::string> inputPortNames() const;
@@ -81,7 +86,12 @@ private:
 
     DspLoad load_;
     std::atomic<std::uint64_t> xruns_{0};
+    void wake();
+
     std::atomic<bool> serverGone_{false};
+    std::atomic<bool> setupRequested_{false};
+    std::atomic<std::uint32_t> requestedRate_{0};
+    std::atomic<std::uint32_t> requestedFrames_{0};
     std::string goneReason_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

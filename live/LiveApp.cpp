@@ -245,15 +245,17 @@ int runLive(const Options& o)
         return kExitUnavailable;
     }
 
+    // Declared before the client, so that the client (and its threads) is
+    // gone before the engine on every way out.
+    LiveEngine engine(instance, o.stereoIn ? 2 : 1);
+    PanelEdits edits(engine);
+
     auto client = JackClient::open(o.clientName, error);
     if (!client)
     {
         say(error);
         return kExitUnavailable;
     }
-
-    LiveEngine engine(instance, o.stereoIn ? 2 : 1);
-    PanelEdits edits(engine);
     if (instance.controller())
         instance.controller()->setComponentHandler(&edits);
     // The chosen preset and settings reach the processor in the first period.
@@ -301,7 +303,7 @@ int runLive(const Options& o)
         {
             say(window->error());
             window.reset();
-            client->stop();
+            client.reset();
             engine.release();
             detachHandler();
             return kExitUnavailable;
@@ -318,7 +320,20 @@ int runLive(const Options& o)
         drain(signalPipe[0]);
         stop = stopSignal != 0;
     });
-    runLoop.watch(client->serverGoneDescriptor(), [&] { stop = true; });
+    runLoop.watch(client->wakeDescriptor(), [&] {
+        drain(client->wakeDescriptor());
+        double newRate = 0.0;
+        int newFrames = 0;
+        if (!client->serverGone() && client->takeSetupRequest(newRate, newFrames))
+        {
+            std::string setupError;
+            if (engine.prepare(newRate, newFrames, setupError))
+                std::printf("zelvar-live: now %.0f Hz, %d-frame periods\n", newRate, newFrames);
+            else
+                say(setupError + "; silent until the server changes again");
+            std::fflush(stdout);
+        }
+    });
 
     using Clock = std::chrono::steady_clock;
     auto nextStatus = Clock::now() + std::chrono::seconds(1);
@@ -347,7 +362,7 @@ int runLive(const Options& o)
         if (Clock::now() >= nextStatus)
         {
             nextStatus += std::chrono::seconds(1);
-            const double ms = 1000.0 / rate;
+            const double ms = 1000.0 / client->sampleRate();
             const double load = client->load().takeShare();
             const double inMs = client->captureLatency() * ms, outMs = client->playbackLatency() * ms;
             const double pluginMs = instance.processor() ? instance.processor()->getLatencySamples() * ms : 0.0;
@@ -371,7 +386,10 @@ int runLive(const Options& o)
     const bool serverGone = client->serverGone();
     if (serverGone)
         say("the JACK server went away (" + client->serverGoneReason() + ")");
-    client->stop();
+    // Closing the client ends its threads: no callback reaches the engine
+    // after this.
+    runLoop.unwatch(client->wakeDescriptor());
+    client.reset();
     engine.release();
     window.reset();
     detachHandler();

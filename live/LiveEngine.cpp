@@ -41,6 +41,7 @@ LiveEngine::LiveEngine(host::PluginInstance& instance, int inputChannels)
                 id ? static_cast<std::int64_t>(*id) : -1;
         }
     presetCount_ = static_cast<int>(host::presetNames(instance_).size());
+    parameterCount_ = instance_.parameters().size();
     if (const auto first = host::presetSetting(instance_, 0))
         programParameter_ = first->id;
 }
@@ -52,9 +53,8 @@ LiveEngine::~LiveEngine()
 
 bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
 {
-    // JACK confirms the period it started with; setting up again for it
-    // would only restart the plug-in.
-    if (ready_.load() && sampleRate == preparedRate_ && maxFrames == preparedFrames_)
+    if (ready_.load() && !suspended_.load() && sampleRate == preparedRate_.load() &&
+        maxFrames == preparedFrames_.load())
         return true;
     release();
     if (sampleRate <= 0.0 || maxFrames < 1)
@@ -89,7 +89,7 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
     config.maxBlock = maxFrames;
     config.sampleRate = sampleRate;
     config.processMode = kRealtime;
-    config.maxParameterChanges = static_cast<int32>(std::max<std::size_t>(64, instance_.parameters().size() + 8));
+    config.maxParameterChanges = static_cast<int32>(std::max<std::size_t>(64, parameterCount_ + 8));
     config.maxEvents = kMaxEventsPerPeriod;
     buffers_ = std::make_unique<host::ProcessBuffers>(config);
     // A live input has no song position to follow.
@@ -101,9 +101,19 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
         buffers_.reset();
         return false;
     }
-    preparedRate_ = sampleRate;
-    preparedFrames_ = maxFrames;
+    preparedRate_.store(sampleRate);
+    preparedFrames_.store(maxFrames);
+    suspended_.store(false);
     ready_.store(true);
+    return true;
+}
+
+bool LiveEngine::suspendUnlessReadyFor(double sampleRate, int maxFrames)
+{
+    if (ready_.load() && !suspended_.load() && sampleRate == preparedRate_.load() &&
+        maxFrames <= preparedFrames_.load())
+        return false;
+    suspended_.store(true);
     return true;
 }
 
@@ -248,7 +258,7 @@ void LiveEngine::process(const float* const* inputs, float* const* outputs, int 
                          int midiCount)
 {
     busy_.store(true);
-    if (!ready_.load() || frames < 1 || frames > buffers_->maxBlock())
+    if (!ready_.load() || suspended_.load() || frames < 1 || frames > buffers_->maxBlock())
     {
         if (frames > 0)
         {

@@ -13,10 +13,11 @@
 // follows what the audio did; a program change is applied there, where a
 // host applies it (the controller loads the preset).
 //
-// prepare() and release() are not real-time: they run before processing
-// starts, after it stopped, or from the server's buffer-size and
-// sample-rate notifications; any process() running meanwhile is waited
-// for, and periods that arrive while the plug-in is not set up are silent.
+// prepare() and release() are not real-time and run on the thread that
+// owns the plug-in (as a host sets up on its control thread): before
+// processing starts, after it stopped, or after the server changed its
+// rate or period. Any process() running meanwhile is waited for, and
+// periods that arrive while the plug-in is not set up for them are silent.
 
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
@@ -59,11 +60,16 @@ public:
 
     // (Re)sets the plug-in up for this rate and longest period and starts it.
     bool prepare(double sampleRate, int maxFrames, std::string& error);
+    // Any thread, when the server announces a rate or a longest period: true
+    // when the plug-in must be set up again for them, in which case periods
+    // are silent until prepare() has run. (A shorter period needs nothing:
+    // a block may always be shorter than the longest one set up.)
+    bool suspendUnlessReadyFor(double sampleRate, int maxFrames);
     // Stops processing and deactivates the plug-in. Changes still queued
     // are handed to the processor first (in a call without frames, as hosts
     // flush before saving), so the state saved afterwards has them.
     void release();
-    bool isPrepared() const { return ready_.load(); }
+    bool isPrepared() const { return ready_.load() && !suspended_.load(); }
     int inputChannels() const { return inputChannels_; }
 
     // Main thread: a change for the processor, delivered at the start of
@@ -97,8 +103,8 @@ private:
     const int inputChannels_;
     int processChannels_ = 0;
     std::unique_ptr<host::ProcessBuffers> buffers_;
-    double preparedRate_ = 0.0;
-    int preparedFrames_ = 0;
+    std::atomic<double> preparedRate_{0.0};
+    std::atomic<int> preparedFrames_{0};
 
     SpscQueue<ParameterReport> changes_;
     SpscQueue<ParameterReport> reports_;
@@ -109,10 +115,13 @@ private:
     std::array<std::array<std::int64_t, kControllers>, kChannels> controllerMap_{};
     std::optional<Steinberg::Vst::ParamID> programParameter_;
     int presetCount_ = 0;
+    std::size_t parameterCount_ = 0;
 
     // prepare() clears ready_ and waits while busy_ is set; process() sets
     // busy_ before it looks at ready_ (both sequentially consistent).
     std::atomic<bool> ready_{false};
+    // Set by suspendUnlessReadyFor, cleared by prepare.
+    std::atomic<bool> suspended_{false};
     std::atomic<bool> busy_{false};
     std::atomic<std::uint64_t> droppedReports_{0};
     std::atomic<std::uint64_t> silentPeriods_{0};

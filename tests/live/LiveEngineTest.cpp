@@ -195,6 +195,31 @@ TEST_F(LiveEngineTest, PeriodsNeitherAllocateNorLock)
     }
 }
 
+TEST_F(LiveEngineTest, ANewRateOrALongerPeriodSilencesUntilSetUpAgain)
+{
+    struct Case
+    {
+        double rate;
+        int frames;
+        bool suspends;
+    };
+    const Case cases[] = {{48000.0, kFrames, false}, {48000.0, 64, false}, {48000.0, 256, true}, {44100.0, kFrames, true}};
+    std::string error;
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(engine->prepare(48000.0, kFrames, error)) << error;
+        EXPECT_EQ(engine->suspendUnlessReadyFor(c.rate, c.frames), c.suspends) << c.rate << " " << c.frames;
+        const auto silentBefore = engine->silentPeriods();
+        period();
+        EXPECT_EQ(engine->silentPeriods() - silentBefore, c.suspends ? 1u : 0u) << c.rate << " " << c.frames;
+        ASSERT_TRUE(engine->prepare(c.rate, std::max(c.frames, kFrames), error)) << error;
+        EXPECT_TRUE(engine->isPrepared());
+        const auto silentAfter = engine->silentPeriods();
+        period();
+        EXPECT_EQ(engine->silentPeriods(), silentAfter);
+    }
+}
+
 // The server changes the period between two callbacks; an engine is set up
 // again meanwhile, from another thread, and periods longer than it was set
 // up for are silent rather than overrun.
