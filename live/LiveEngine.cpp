@@ -63,15 +63,20 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
                 std::to_string(maxFrames) + " frames";
         return false;
     }
-    // A guitar goes in as mono where the plug-in takes it, otherwise into
-    // both sides of a stereo input; the two outputs are always played.
-    processChannels_ = inputChannels_;
-    if (inputChannels_ == 1 && instance_.setBusArrangements(SpeakerArr::kMono, SpeakerArr::kMono) != kResultOk)
-        processChannels_ = 2;
-    if (processChannels_ == 2 && instance_.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk)
+    // The plug-in runs in stereo, a single guitar feeding both sides: its
+    // two cabinets, its width and its own choice of a mono source (the
+    // panel's Mode/Source switches) all work as on a stereo track. Only a
+    // plug-in without stereo gets the guitar in mono.
+    processChannels_ = 2;
+    if (instance_.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk)
     {
-        error = "the plug-in processes neither mono nor stereo";
-        return false;
+        processChannels_ = 1;
+        if (inputChannels_ == 2 || instance_.setBusArrangements(SpeakerArr::kMono, SpeakerArr::kMono) != kResultOk)
+        {
+            error = inputChannels_ == 2 ? "the plug-in does not process stereo"
+                                        : "the plug-in processes neither stereo nor mono";
+            return false;
+        }
     }
     // Hosts switch the event input on to send MIDI; a plug-in without one
     // still gets its controllers as parameter changes.

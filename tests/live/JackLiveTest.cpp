@@ -164,7 +164,7 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     // meet the signal in the same state however long each was silent.
     {
         auto live = startLive({"--headless", "--no-connect", "--preset", "3", "--set", "Gain=0.65", "--set",
-                               "Cab=C1x10", "--set", "NG2 Attack=1"},
+                               "Cab=C1x10", "--set", "Cab Vol R=0.5", "--set", "NG2 Attack=1"},
                               server_->name(), "first");
         ASSERT_TRUE(waitPlaying(*live)) << live->errors();
         EXPECT_EQ(stop(*live), 0) << live->errors();
@@ -199,10 +199,12 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     // The same signal after half a second of silence, through the renderer
     // from the saved state: by then both have settled from their start.
     constexpr std::size_t kLead = kRate / 2;
+    // The guitar on both sides of a stereo file, as zelvar-live feeds it.
     zelvar::render::AudioData input;
     input.sampleRate = kRate;
     input.channels.assign(1, std::vector<float>(kLead, 0.0f));
     input.channels[0].insert(input.channels[0].end(), signal.begin(), signal.end());
+    input.channels.push_back(input.channels[0]);
     std::string error;
     ASSERT_TRUE(zelvar::render::writeAudioFile((config_ / "in.wav").string(), input, error)) << error;
     ChildProcess render({ZELVAR_RENDER_EXE, "--quiet", "--state-in", statePath().string(),
@@ -228,7 +230,8 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
         {
             const std::size_t at = static_cast<std::size_t>(lag) + i;
             const float h = at < heard.size() ? heard[at] : 0.0f;
-            worst = std::max(worst, std::fabs(static_cast<double>(h) - static_cast<double>(rendered.channels[0][kLead + i])));
+            worst = std::max(worst, std::fabs(static_cast<double>(h) -
+                                              static_cast<double>(rendered.channels[channelOfRecording][kLead + i])));
         }
         return worst;
     };
@@ -242,10 +245,15 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     for (std::size_t i = 0; i < signal.size(); ++i)
         peak = std::max(peak, std::fabs(static_cast<double>(rendered.channels[0][kLead + i])));
     EXPECT_GT(peak, 0.05) << "the amplifier made sound";
+    double sides = 0.0;
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        sides = std::max(sides, std::fabs(static_cast<double>(rendered.channels[0][kLead + i]) -
+                                          static_cast<double>(rendered.channels[1][kLead + i])));
+    EXPECT_GT(sides, 0.01) << "the right cabinet is quieter: the plug-in runs in stereo";
     // Equal but for rounding: the cabinet's partitions fall differently
     // on the signal in the two runs.
     EXPECT_LE(distanceAt(roundTrip, 0), 1e-6) << "left";
-    EXPECT_LE(distanceAt(roundTrip, 1), 1e-6) << "right carries the same mono amplifier";
+    EXPECT_LE(distanceAt(roundTrip, 1), 1e-6) << "right";
     std::printf("round trip %d frames; largest difference %.3g (left), %.3g (right); peak %.3f\n", roundTrip,
                 distanceAt(roundTrip, 0), distanceAt(roundTrip, 1), peak);
 }
