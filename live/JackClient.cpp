@@ -153,8 +153,18 @@ std::unique_ptr<JackClient> JackClient::open(const std::string& clientName, std:
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     jack_status_t status{};
-    jack_client_t* client =
-        jack_client_open(clientName.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+    jack_client_t* client = nullptr;
+    // A server that is busy registering other clients (or starting) can
+    // answer with a communication error; that passes within moments.
+    for (int attempt = 0; attempt < 5 && !client; ++attempt)
+    {
+        if (attempt > 0)
+            ::usleep(200 * 1000);
+        client = jack_client_open(clientName.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackUseExactName),
+                                  &status);
+        if (!client && (status & (JackServerFailed | JackNameNotUnique)))
+            break;
+    }
     if (!client)
     {
         if (status & JackServerFailed)

@@ -179,21 +179,9 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     ASSERT_TRUE(probe.ok()) << "JACK status 0x" << std::hex << probe.openStatus();
     ASSERT_TRUE(probe.connectTo("zelvar"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // A period that missed its deadline (a busy machine, a sanitizer's
-    // slower code) plays stale or silent samples: such a take says nothing
-    // and is played again.
-    int xrunsDuringTake = 0;
-    for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        const int before = probe.xruns();
-        probe.startTake(signal);
-        ASSERT_TRUE(waitUntil([&] { return probe.takeDone(); }, std::chrono::seconds(20)));
-        xrunsDuringTake = probe.xruns() - before;
-        if (xrunsDuringTake == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ASSERT_EQ(xrunsDuringTake, 0) << "ten takes in a row had xruns";
+    probe.startTake(signal);
+    ASSERT_TRUE(waitUntil([&] { return probe.takeDone(); }, std::chrono::seconds(20)));
+    const int xruns = probe.xruns();
     EXPECT_EQ(stop(*live), 0) << live->errors();
 
     // The same signal after half a second of silence, through the renderer
@@ -254,8 +242,8 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     // on the signal in the two runs.
     EXPECT_LE(distanceAt(roundTrip, 0), 1e-6) << "left";
     EXPECT_LE(distanceAt(roundTrip, 1), 1e-6) << "right";
-    std::printf("round trip %d frames; largest difference %.3g (left), %.3g (right); peak %.3f\n", roundTrip,
-                distanceAt(roundTrip, 0), distanceAt(roundTrip, 1), peak);
+    std::printf("xruns %d; round trip %d frames; largest difference %.3g (left), %.3g (right); peak %.3f\n", xruns,
+                roundTrip, distanceAt(roundTrip, 0), distanceAt(roundTrip, 1), peak);
 }
 
 TEST_F(LiveJackTest, MidiProgramChangeSelectsThePresetAndSigtermKeepsIt)

@@ -47,7 +47,7 @@ JackServer::JackServer(const std::string& name, int sampleRate, int period, cons
 bool JackServer::launch()
 {
     process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"jackd", "-n", name_, "-d", "dummy", "-r", std::to_string(sampleRate_), "-p",
+        std::vector<std::string>{"jackd", "-S", "-n", name_, "-d", "dummy", "-r", std::to_string(sampleRate_), "-p",
                                  std::to_string(period_)},
         std::vector<std::pair<std::string, std::string>>{}, logFolder_ + "/jackd-" + name_ + ".out",
         logFolder_ + "/jackd-" + name_ + ".err");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 namespace livetest {
 
@@ -29,8 +30,16 @@ ProbeClient::ProbeClient(const std::string& server, const std::string& name, std
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     jack_status_t status{};
-    auto* c = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                               server.c_str());
+    jack_client_t* c = nullptr;
+    // While other tests' servers and clients come and go, a server can
+    // answer with a passing communication error.
+    for (int attempt = 0; attempt < 5 && !c; ++attempt)
+    {
+        if (attempt > 0)
+            ::usleep(200 * 1000);
+        c = jack_client_open(name.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                             server.c_str());
+    }
     openStatus_ = static_cast<int>(status);
     if (!c)
         return;
