@@ -31,6 +31,19 @@ std::vector<std::string> portList(jack_client_t* client, unsigned long flags)
     return out;
 }
 
+int largestLatency(jack_port_t* const* ports, std::size_t count, jack_latency_callback_mode_t mode)
+{
+    jack_nframes_t most = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (ports[i])
+        {
+            jack_latency_range_t range{};
+            jack_port_get_latency_range(ports[i], mode, &range);
+            most = std::max(most, range.max);
+        }
+    return static_cast<int>(most);
+}
+
 } // namespace
 
 struct JackClient::Impl
@@ -40,7 +53,6 @@ struct JackClient::Impl
     std::array<jack_port_t*, LiveEngine::kOutputChannels> outputs{};
     jack_port_t* midi = nullptr;
     LiveEngine* engine = nullptr;
-    JackClient* owner = nullptr;
     bool active = false;
     std::array<MidiInput, kMaxMidiPerPeriod> midiEvents{};
 };
@@ -139,7 +151,6 @@ bool JackClient::takeSetupRequest(double& sampleRate, int& maxFrames)
 
 JackClient::JackClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
 {
-    impl_->owner = this;
     int fds[2] = {-1, -1};
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0)
     {
@@ -311,28 +322,12 @@ double JackClient::serverLoad() const
 
 int JackClient::captureLatency() const
 {
-    jack_nframes_t most = 0;
-    for (jack_port_t* port : impl_->inputs)
-    {
-        jack_latency_range_t range{};
-        jack_port_get_latency_range(port, JackCaptureLatency, &range);
-        most = std::max(most, range.max);
-    }
-    return static_cast<int>(most);
+    return largestLatency(impl_->inputs.data(), impl_->inputs.size(), JackCaptureLatency);
 }
 
 int JackClient::playbackLatency() const
 {
-    jack_nframes_t most = 0;
-    for (jack_port_t* port : impl_->outputs)
-    {
-        if (!port)
-            continue;
-        jack_latency_range_t range{};
-        jack_port_get_latency_range(port, JackPlaybackLatency, &range);
-        most = std::max(most, range.max);
-    }
-    return static_cast<int>(most);
+    return largestLatency(impl_->outputs.data(), impl_->outputs.size(), JackPlaybackLatency);
 }
 
 std::vector<std::string> JackClient::inputPortNames() const

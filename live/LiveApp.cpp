@@ -1,5 +1,6 @@
 #include "live/LiveApp.h"
 
+#include "host/EffectLoader.h"
 #include "host/HostObject.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 #ifndef ZELVAR_DEFAULT_BUNDLE
@@ -35,22 +35,6 @@ namespace {
 void say(const std::string& line)
 {
     std::fprintf(stderr, "zelvar-live: %s\n", line.c_str());
-}
-
-std::string defaultBundle()
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path built(ZELVAR_DEFAULT_BUNDLE);
-    if (!built.empty() && fs::exists(built, ec))
-        return built.string();
-    if (const char* home = std::getenv("HOME"))
-    {
-        const fs::path installed = fs::path(home) / ".vst3" / "Zelvar.vst3";
-        if (fs::exists(installed, ec))
-            return installed.string();
-    }
-    return "/usr/lib/vst3/Zelvar.vst3";
 }
 
 // The panel's edits go to the processor through the engine's queue, as a
@@ -114,7 +98,7 @@ int listPorts(const Options& o)
     auto client = JackClient::open(o.clientName + "-ports", error);
     if (!client)
     {
-        std::fprintf(stderr, "zelvar-live: %s\n", error.c_str());
+        say(error);
         return kExitUnavailable;
     }
     for (const auto& p : client->ports())
@@ -123,41 +107,9 @@ int listPorts(const Options& o)
     return kExitOk;
 }
 
-struct LoadedPlugin
-{
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<host::PluginInstance> instance;
-};
-
-bool loadPlugin(const std::string& bundle, LoadedPlugin& plugin, std::string& error)
-{
-    if (!plugin.module)
-    {
-        plugin.module = std::make_unique<host::Module>(bundle);
-        if (!plugin.module->ok())
-        {
-            error = "cannot load the plug-in: " + plugin.module->error();
-            return false;
-        }
-        if (!plugin.module->firstClassOfCategory(host::Module::kAudioModuleClass))
-        {
-            error = "'" + bundle + "' holds no audio effect class";
-            return false;
-        }
-    }
-    plugin.instance.reset();
-    plugin.instance = std::make_unique<host::PluginInstance>(*plugin.module);
-    if (!plugin.instance->ok())
-    {
-        error = "cannot create the plug-in in '" + bundle + "': " + plugin.instance->error();
-        return false;
-    }
-    return true;
-}
-
 // The saved state, if any; an unusable file is moved aside and the plug-in
 // starts afresh on its defaults.
-bool restoreState(const StateFile& file, const std::string& bundle, LoadedPlugin& plugin, std::string& error)
+bool restoreState(const StateFile& file, const std::string& bundle, host::LoadedEffect& plugin, std::string& error)
 {
     std::string problem;
     const auto bytes = file.read(problem);
@@ -177,7 +129,7 @@ bool restoreState(const StateFile& file, const std::string& bundle, LoadedPlugin
         say("the saved state in '" + file.path() + "' is not one the plug-in can read (" + moveError +
             "); starting on the defaults");
     // A refused state may have been half taken: start from a new instance.
-    return loadPlugin(bundle, plugin, error);
+    return host::loadEffect(bundle, plugin, error);
 }
 
 std::string formatStatus(double load, double serverLoad, std::uint64_t xruns, double inMs, double outMs, double pluginMs,
@@ -198,10 +150,10 @@ int runLive(const Options& o)
     if (o.listPorts)
         return listPorts(o);
 
-    const std::string bundle = o.bundle.empty() ? defaultBundle() : o.bundle;
-    LoadedPlugin plugin;
+    const std::string bundle = o.bundle.empty() ? host::defaultBundle(ZELVAR_DEFAULT_BUNDLE) : o.bundle;
+    host::LoadedEffect plugin;
     std::string error;
-    if (!loadPlugin(bundle, plugin, error))
+    if (!host::loadEffect(bundle, plugin, error))
     {
         say(error);
         return kExitUnavailable;

@@ -40,10 +40,10 @@ LiveEngine::LiveEngine(host::PluginInstance& instance, int inputChannels)
             controllerMap_[static_cast<std::size_t>(channel)][static_cast<std::size_t>(controller)] =
                 id ? static_cast<std::int64_t>(*id) : -1;
         }
-    presetCount_ = static_cast<int>(host::presetNames(instance_).size());
+    for (int program = 0; program < kPrograms; ++program)
+        if (const auto setting = host::presetSetting(instance_, program))
+            programSettings_[static_cast<std::size_t>(program)] = *setting;
     parameterCount_ = instance_.parameters().size();
-    if (const auto first = host::presetSetting(instance_, 0))
-        programParameter_ = first->id;
 }
 
 LiveEngine::~LiveEngine()
@@ -232,11 +232,10 @@ void LiveEngine::translateMidi(const MidiInput& message, int frames)
         case 0xC0:
             // The program-change parameter selects the preset; the
             // controller loads it when the report reaches the main thread.
-            if (programParameter_ && data1 < presetCount_)
+            if (const auto& setting = programSettings_[static_cast<std::size_t>(data1)])
             {
-                const double value = presetCount_ > 1 ? static_cast<double>(data1) / (presetCount_ - 1) : 0.0;
-                buffers_->inputChanges().add(*programParameter_, offset, value);
-                report(*programParameter_, value);
+                buffers_->inputChanges().add(setting->id, offset, setting->normalized);
+                report(setting->id, setting->normalized);
             }
             break;
         case 0xD0: controllerChange(kAfterTouch, data1 / 127.0); break;

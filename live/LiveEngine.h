@@ -21,6 +21,7 @@
 
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
+#include "host/Settings.h"
 #include "live/SpscQueue.h"
 
 #include <array>
@@ -113,8 +114,10 @@ private:
 
     // The parameter each controller drives, per channel; -1 for none.
     std::array<std::array<std::int64_t, kControllers>, kChannels> controllerMap_{};
-    std::optional<Steinberg::Vst::ParamID> programParameter_;
-    int presetCount_ = 0;
+    // The program-change parameter's value for each MIDI program; empty
+    // beyond the plug-in's list.
+    static constexpr int kPrograms = 128;
+    std::array<std::optional<host::ParameterSetting>, kPrograms> programSettings_{};
     std::size_t parameterCount_ = 0;
 
     // prepare() clears ready_ and waits while busy_ is set; process() sets

@@ -71,16 +71,7 @@ PanelWindow::PanelWindow(Vst::IEditController* controller, RunLoop& runLoop, con
     x_->window = XCreateWindow(d, RootWindow(d, screen), 0, 0, width, height, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixel | CWEventMask, &attributes);
 
-    // A fixed size unless the editor can follow the window.
-    if (view_->canResize() != kResultTrue)
-    {
-        XSizeHints* hints = XAllocSizeHints();
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = static_cast<int>(width);
-        hints->min_height = hints->max_height = static_cast<int>(height);
-        XSetWMNormalHints(d, x_->window, hints);
-        XFree(hints);
-    }
+    holdSize(static_cast<int>(width), static_cast<int>(height));
     XClassHint* classHint = XAllocClassHint();
     classHint->res_name = const_cast<char*>("zelvar-live");
     classHint->res_class = const_cast<char*>("Zelvar");
@@ -122,6 +113,19 @@ PanelWindow::~PanelWindow()
             XDestroyWindow(x_->display, x_->window);
         XCloseDisplay(x_->display);
     }
+}
+
+void PanelWindow::holdSize(int width, int height)
+{
+    // A fixed size unless the editor can follow the window.
+    if (view_->canResize() == kResultTrue)
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(x_->display, x_->window, hints);
+    XFree(hints);
 }
 
 void PanelWindow::setTitle(const std::string& title)
@@ -175,15 +179,7 @@ tresult PLUGIN_API PanelWindow::resizeView(IPlugView* view, ViewRect* newSize)
     const int width = newSize->getWidth(), height = newSize->getHeight();
     if (width <= 0 || height <= 0)
         return kInvalidArgument;
-    if (view_->canResize() != kResultTrue)
-    {
-        XSizeHints* hints = XAllocSizeHints();
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(x_->display, x_->window, hints);
-        XFree(hints);
-    }
+    holdSize(width, height);
     XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(x_->display);
     view_->onSize(newSize);

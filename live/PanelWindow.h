@@ -40,6 +40,8 @@ public:
 
 private:
     void handleEvents();
+    // Tells the window manager the window's size is the editor's.
+    void holdSize(int width, int height);
 
     struct X11;
     std::unique_ptr<X11> x_;

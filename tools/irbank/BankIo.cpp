@@ -235,15 +235,7 @@ bool plotCabinets(const std::vector<double>& bank, const std::string& png)
         }
         for (double db = kBottomDb + 5; db <= kTopDb; db += 10)
         {
-            cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-            cairo_move_to(cr, x0, py(db));
-            cairo_line_to(cr, x0 + w, py(db));
-            cairo_stroke(cr);
-            char label[16];
-            std::snprintf(label, sizeof label, "%.0f", db);
-            cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-            cairo_move_to(cr, x0 - 34, py(db) + 4);
-            cairo_show_text(cr, label);
+            drawDbGridLine(cr, x0, w, py(db), db, 0.85);
         }
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_rectangle(cr, x0, y0, w, h);

@@ -1,5 +1,5 @@
 // The frame of zelvar-irbank's plots: a white page with a bold title and
-// the text set for labels (startPlot), one palette for the four cabinets
+// the text set for labels (startPlot), its dB grid lines, one palette for the four cabinets
 // or microphones, and the end of a drawing (writePngAndRelease).
 #pragma once
 
@@ -27,6 +27,21 @@ inline cairo_t* startPlot(cairo_surface_t* surface, const char* title)
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 13);
     return cr;
+}
+
+// One horizontal grid line across the plot at height y, in `grey`, with
+// its dB value written to the left of the plot.
+inline void drawDbGridLine(cairo_t* cr, double x0, double width, double y, double db, double grey)
+{
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_move_to(cr, x0, y);
+    cairo_line_to(cr, x0 + width, y);
+    cairo_stroke(cr);
+    char label[16];
+    std::snprintf(label, sizeof label, "%.0f", db);
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    cairo_move_to(cr, x0 - 34, y + 4);
+    cairo_show_text(cr, label);
 }
 
 // Writes the surface to a PNG file, releases the context and the surface,

@@ -89,15 +89,7 @@ bool plotRealism(const RealismFigures& f, const ReferenceBands& reference, const
     }
     for (double db = kBottomDb; db <= kTopDb; db += 10)
     {
-        cairo_set_source_rgb(cr, db == 0.0 ? 0.6 : 0.85, db == 0.0 ? 0.6 : 0.85, db == 0.0 ? 0.6 : 0.85);
-        cairo_move_to(cr, x0, py(db));
-        cairo_line_to(cr, x0 + w, py(db));
-        cairo_stroke(cr);
-        char label[16];
-        std::snprintf(label, sizeof label, "%.0f", db);
-        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-        cairo_move_to(cr, x0 - 34, py(db) + 4);
-        cairo_show_text(cr, label);
+        drawDbGridLine(cr, x0, w, py(db), db, db == 0.0 ? 0.6 : 0.85);
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_move_to(cr, x0, y0 - 8);

@@ -1,6 +1,7 @@
 #include "tools/render/Renderer.h"
 
 #include "host/AtomicFile.h"
+#include "host/EffectLoader.h"
 #include "host/ProcessBuffers.h"
 #include "host/Settings.h"
 
@@ -31,20 +32,12 @@ constexpr double kInfiniteTailSeconds = 10.0;
 
 Renderer::Renderer(const std::string& bundlePath)
 {
-    module_ = std::make_unique<host::Module>(bundlePath);
-    if (!module_->ok())
-    {
-        fail("cannot load the plug-in: " + module_->error());
-        return;
-    }
-    if (!module_->firstClassOfCategory(host::Module::kAudioModuleClass))
-    {
-        fail("'" + bundlePath + "' holds no audio effect class");
-        return;
-    }
-    instance_ = std::make_unique<host::PluginInstance>(*module_);
-    if (!instance_->ok())
-        fail("cannot create the plug-in in '" + bundlePath + "': " + instance_->error());
+    host::LoadedEffect loaded;
+    std::string error;
+    if (!host::loadEffect(bundlePath, loaded, error))
+        fail(error);
+    module_ = std::move(loaded.module);
+    instance_ = std::move(loaded.instance);
 }
 
 bool Renderer::fail(const std::string& message)

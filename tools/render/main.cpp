@@ -1,5 +1,6 @@
 // zelvar-render: re-amp audio files through a VST 3 plug-in from the command
 // line, batch-render presets, or hear the plug-in without a DAW.
+#include "host/EffectLoader.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/GuitarRiff.h"
 #include "tools/render/Levels.h"
@@ -81,21 +82,6 @@ int failWith(const std::string& message)
 {
     std::fprintf(stderr, "zelvar-render: %s\n", message.c_str());
     return 1;
-}
-
-std::string defaultBundle()
-{
-    const fs::path built(ZELVAR_DEFAULT_BUNDLE);
-    std::error_code ec;
-    if (fs::exists(built, ec))
-        return built.string();
-    if (const char* home = std::getenv("HOME"))
-    {
-        const fs::path installed = fs::path(home) / ".vst3" / "Zelvar.vst3";
-        if (fs::exists(installed, ec))
-            return installed.string();
-    }
-    return built.string();
 }
 
 bool parse(int argc, char** argv, Options& o, std::string& error)
@@ -194,7 +180,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             o.positional.push_back(a);
     }
     if (o.plugin.empty())
-        o.plugin = defaultBundle();
+        o.plugin = zelvar::host::defaultBundle(ZELVAR_DEFAULT_BUNDLE);
     if (!o.demo && !o.latency && !o.listParams && !o.listPresets && o.positional.size() != 2)
     {
         error = "expected INPUT and OUTPUT (see --help)";
