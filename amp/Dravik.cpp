@@ -27,6 +27,13 @@ constexpr uint32_t kCouplingType = 1;
 
 constexpr float kCornerHz = 5.0f;
 
+// Every control acts as soon as it changes, the gate's times and threshold
+// and the coupling networks' guitar type included. The measuring builds on
+// the block-delayed engines keep the amplifier's first form, where those
+// waited for the next prepare: with the controls at rest they are the
+// reference the product is held to, and that form stays reachable there.
+constexpr bool kEveryControlActsLive = ZELVAR_ENGINE_DELAYS_BLOCKS == 0;
+
 } // namespace
 
 CDravik::CDravik()
@@ -180,8 +187,7 @@ void CDravik::configure(bool flatWindows)
             m_pCabinet[c]->setDecays(0.0, 0.0, 0.0, fs);
     for (int c = 0; c < kChannels; ++c)
         m_pCabinet[c]->setMix(m_fVolFB, m_fVolLR, m_fVolCF);
-    for (int c = 0; c < kChannels; ++c)
-        m_pNoiseGate[c]->setCoefficients(m_fAttackMsec, m_fReleaseMsec, fs, m_fNG2Threshold);
+    setGateCoefficients();
     // The anti-aliased stages after their curves, for the rate.
     for (CAntiAliasedStage* stage : m_pAntiAliased)
         stage->prepare(static_cast<double>(fs));
@@ -194,6 +200,15 @@ void CDravik::configure(bool flatWindows)
     m_silentSincePrepare = true;
 
     m_fMeterValueINL = m_fMeterValueOUTL = m_fMeterValueINR = m_fMeterValueOUTR = 0.0f;
+}
+
+// The gates' gains stay as they are: new times or a new threshold take
+// over from the gain the gate has reached, without a step.
+void CDravik::setGateCoefficients()
+{
+    const int32_t fs = sampleRate;
+    for (int c = 0; c < kChannels; ++c)
+        m_pNoiseGate[c]->setCoefficients(m_fAttackMsec, m_fReleaseMsec, fs, m_fNG2Threshold);
 }
 
 bool CDravik::postCreate()
@@ -217,6 +232,12 @@ bool CDravik::onControlChange(uint32_t controlId)
     auto redesignGain = [&] {
         for (int c = 0; c < kChannels; ++c)
             m_pGainNetwork[c]->designGainNetwork(m_fGSModel, m_fGuitarType, m_fGain, fs);
+    };
+    auto redesignCouplings = [&] {
+        for (int c = 0; c < kChannels; ++c)
+            m_pCoupling1[c]->designCoupling(kCouplingType, m_fGuitarType, fs);
+        for (int c = 0; c < kChannels; ++c)
+            m_pCoupling2[c]->designCoupling(kCouplingType, m_fGuitarType, fs);
     };
     auto redesignToneStack = [&] {
         for (int c = 0; c < kChannels; ++c)
@@ -256,8 +277,23 @@ bool CDravik::onControlChange(uint32_t controlId)
                 m_pStageFilterA[c]->designStage(kStageTypeA, m_fGuitarType, fs);
             for (int c = 0; c < kChannels; ++c)
                 m_pStageFilterB[c]->designStage(kStageTypeB, m_fGuitarType, fs);
+            if (kEveryControlActsLive)
+                redesignCouplings();
             break;
         case 109: redesignGain(); break;
+        case 114:
+        case 115:
+        case 116:
+            if (!kEveryControlActsLive)
+                break;
+            setGateCoefficients();
+            // A gate out of the chain passes everything: it rests open, so
+            // that it comes back in from there rather than from whatever
+            // gain it had when it went out.
+            if (m_fNG2Threshold <= kGateBypassDb)
+                for (int c = 0; c < kChannels; ++c)
+                    m_pNoiseGate[c]->open();
+            break;
         case 117: m_fPAPushRoot = std::sqrt(m_fPAPush); break;
         default: break;
     }

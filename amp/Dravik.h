@@ -152,6 +152,7 @@ private:
     // Steps shared by postCreate and prepareStream; with `flatWindows` the
     // cabinets' decay windows are set flat too (once, at creation).
     void configure(bool flatWindows);
+    void setGateCoefficients();
     void deleteObjects();
 
     // The chain (DravikChain.cpp): its input steps up to the first filter,
@@ -160,6 +161,8 @@ private:
     double chainDrive(double x) const; // the part before the gate
     // The meters' scale of the input.
     static constexpr double kMeterScale = 1.4;
+    // At or below this "NG2 Threshold" the gate is out of the chain.
+    static constexpr float kGateBypassDb = -65.0f;
     double runChain(int channel, double x);
     void processStereo(const double* x, double* y);
     // One channel's frame, by whichever form the build runs.

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kInputFloor = 1e-12;
-constexpr float kGateBypassDb = -65.0f;
 
 } // namespace
 

@@ -27,6 +27,13 @@ public:
     // threshold likewise keeps the previous threshold.
     void setCoefficients(double attackMs, double releaseMs, double sampleRate, double thresholdDb);
 
+    // Gain and target 1, as at construction.
+    void open()
+    {
+        m_targetGain = 1.0;
+        m_gain = 1.0;
+    }
+
     // Returns x times the updated gain; the result is also the last output.
     double process(double x)
     {

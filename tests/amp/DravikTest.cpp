@@ -219,35 +219,75 @@ TEST(Dravik, CabinetSwitchBypassesAndResumesFromHistory)
         ASSERT_EQ(h[i], hr[i]);
 }
 
-TEST(Dravik, GuitarTypeRedesignsAllButTheCouplingFilters)
+// "GuitarType" redesigns every network that depends on it at once; the
+// measuring builds keep the first form, where the coupling networks waited
+// for the next prepare.
+TEST(Dravik, GuitarTypeRedesignsEveryNetworkAtOnce)
 {
     auto amp = makeAmp();
     auto snapshot = [](const CFFTFilter* f) {
         return std::vector<double>(f->designedImpulse().values, f->designedImpulse().values + 2048);
     };
-    const auto coupling = snapshot(amp->m_pCoupling1[0]);
+    const auto coupling1 = snapshot(amp->m_pCoupling1[0]);
+    const auto coupling2 = snapshot(amp->m_pCoupling2[1]);
     const auto tone = snapshot(amp->m_pToneStack[0]);
     const auto gain = snapshot(amp->m_pGainNetwork[1]);
     const auto stageA = snapshot(amp->m_pStageFilterA[0]);
     const auto stageB = snapshot(amp->m_pStageFilterB[1]);
     set(*amp, "GuitarType", 1);
-    EXPECT_EQ(snapshot(amp->m_pCoupling1[0]), coupling);
     EXPECT_NE(snapshot(amp->m_pToneStack[0]), tone);
     EXPECT_NE(snapshot(amp->m_pGainNetwork[1]), gain);
     EXPECT_NE(snapshot(amp->m_pStageFilterA[0]), stageA);
     EXPECT_NE(snapshot(amp->m_pStageFilterB[1]), stageB);
+#if ZELVAR_ENGINE_DELAYS_BLOCKS
+    EXPECT_EQ(snapshot(amp->m_pCoupling1[0]), coupling1);
+    EXPECT_EQ(snapshot(amp->m_pCoupling2[1]), coupling2);
     amp->prepareStream();
-    EXPECT_NE(snapshot(amp->m_pCoupling1[0]), coupling);
+#endif
+    EXPECT_NE(snapshot(amp->m_pCoupling1[0]), coupling1);
+    EXPECT_NE(snapshot(amp->m_pCoupling2[1]), coupling2);
+    const auto bass = snapshot(amp->m_pCoupling1[0]);
+    amp->prepareStream();
+    EXPECT_EQ(snapshot(amp->m_pCoupling1[0]), bass);
 }
 
-TEST(Dravik, GateSettingsWaitForTheNextPrepare)
+// The gate's times and threshold reach both gates at once, keeping the gain
+// each has reached (the measuring builds: at the next prepare). Taken out of
+// the chain (-65 dB or less), a gate rests open.
+TEST(Dravik, GateSettingsActAtOnceAndKeepTheGain)
 {
     auto amp = makeAmp();
     const double closing = amp->m_pNoiseGate[0]->closingCoefficient();
+    const double opening = amp->m_pNoiseGate[1]->openingCoefficient();
+    const double threshold = amp->m_pNoiseGate[1]->threshold();
+    run(*amp, std::vector<float>(2000, 0.0f)); // closing on silence
+    const double gain = amp->m_pNoiseGate[0]->gain();
+    ASSERT_LT(gain, 1.0);
     set(*amp, "NG2 Attack", 5.0f);
+    set(*amp, "NG2 Release", 300.0f);
+    set(*amp, "NG2 Threshold", -30.0f);
+    EXPECT_EQ(amp->m_pNoiseGate[0]->gain(), gain);
+#if ZELVAR_ENGINE_DELAYS_BLOCKS
     EXPECT_EQ(amp->m_pNoiseGate[0]->closingCoefficient(), closing);
     amp->prepareStream();
-    EXPECT_NE(amp->m_pNoiseGate[0]->closingCoefficient(), closing);
+#endif
+    CNoiseGate expected;
+    expected.setCoefficients(5.0, 300.0, 48000.0, -30.0);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(amp->m_pNoiseGate[c]->closingCoefficient(), expected.closingCoefficient());
+        EXPECT_EQ(amp->m_pNoiseGate[c]->openingCoefficient(), expected.openingCoefficient());
+        EXPECT_EQ(amp->m_pNoiseGate[c]->threshold(), expected.threshold());
+    }
+    EXPECT_NE(expected.closingCoefficient(), closing);
+    EXPECT_NE(expected.openingCoefficient(), opening);
+    EXPECT_NE(expected.threshold(), threshold);
+    EXPECT_EQ(amp->m_pNoiseGate[0]->gain(), gain);
+#if !ZELVAR_ENGINE_DELAYS_BLOCKS
+    set(*amp, "NG2 Threshold", -70.0f);
+    EXPECT_EQ(amp->m_pNoiseGate[0]->gain(), 1.0);
+    EXPECT_EQ(amp->m_pNoiseGate[1]->gain(), 1.0);
+#endif
 }
 
 TEST(Dravik, UnusedControlsChangeNothing)
@@ -547,11 +587,14 @@ namespace {
 // second difference of the output (its sharpest bend) in the 100 ms after
 // the change, over the largest in 50 ms of the steady sound before and
 // long after it. A new steady sound does not count, a discontinuity does.
-double clickOf(int preset, double level, double hz, uint32_t quality, const std::function<void(CDravik&)>& change)
+double clickOf(int preset, double level, double hz, uint32_t quality, const std::function<void(CDravik&)>& change,
+               const std::function<void(CDravik&)>& setUp = {})
 {
     auto amp = makeAmp(48000, quality);
     for (int32_t p = 0; p < CDravik::kControlCount; ++p)
         amp->setControlPlain(p, static_cast<float>(amp->controls().at(p)->presetValues[preset]));
+    if (setUp)
+        setUp(*amp);
     amp->prepareStream();
     constexpr int32_t kAt = 24000, kWindow = 2400;
     std::vector<double> y;
@@ -606,3 +649,134 @@ TEST(Dravik, QualitySwitchesClickNoMoreThanAGainChange)
         }
     }
 }
+
+#if !ZELVAR_ENGINE_DELAYS_BLOCKS
+// "GuitarType" flipped while a note plays: every network hands over to its
+// new design partition by partition, clicking no more than a "Gain" move
+// does (the cases and measure of the "Quality" switch above), and once the
+// hand-over is done the amplifier sounds exactly like one prepared for the
+// new type.
+TEST(Dravik, GuitarTypeFlippedDuringANoteHandsOverWithoutAClick)
+{
+    struct Case
+    {
+        int preset;
+        double level, hz;
+    };
+    for (const Case c : {Case{0, 0.01, 110.0}, Case{0, 0.3, 440.0}, Case{3, 0.01, 110.0}, Case{3, 0.3, 440.0}})
+    {
+        SCOPED_TRACE("preset " + std::to_string(c.preset) + ", level " + std::to_string(c.level) + ", " +
+                     std::to_string(c.hz) + " Hz");
+        double gainClick = 0.0;
+        for (const float step : {0.2f, -0.2f})
+            gainClick = std::max(gainClick, clickOf(c.preset, c.level, c.hz, CDravik::kQualityHigh, [step](CDravik& amp) {
+                amp.setControlNormalized(0, std::clamp(amp.getControlValue(0) + step, 0.0f, 1.0f), true);
+            }));
+        for (const float to : {1.0f, 0.0f})
+        {
+            const double click = clickOf(
+                c.preset, c.level, c.hz, CDravik::kQualityHigh, [to](CDravik& amp) { set(amp, "GuitarType", to); },
+                [to](CDravik& amp) { set(amp, "GuitarType", 1.0f - to); });
+            EXPECT_LE(click, std::max(gainClick, 1.05)) << "to type " << to;
+        }
+
+        // The flip half a second into the note, against an amplifier
+        // prepared for the bass from the start.
+        auto flipped = makeAmp();
+        auto prepared = makeAmp();
+        for (CDravik* amp : {flipped.get(), prepared.get()})
+            for (int32_t p = 0; p < CDravik::kControlCount; ++p)
+                amp->setControlPlain(p, static_cast<float>(amp->controls().at(p)->presetValues[c.preset]));
+        set(*prepared, "GuitarType", 1.0f);
+        flipped->prepareStream();
+        prepared->prepareStream();
+        double largest = 0.0;
+        for (int32_t n = 0; n < 72000; ++n)
+        {
+            if (n == 24000)
+                set(*flipped, "GuitarType", 1.0f);
+            const float x = static_cast<float>(c.level * std::sin(2.0 * M_PI * c.hz * n / 48000.0));
+            const float in[2] = {x, x};
+            float a[2], b[2];
+            flipped->processFrame(in, a, 2, 2);
+            prepared->processFrame(in, b, 2, 2);
+            if (n >= 48000)
+                largest = std::max(largest, static_cast<double>(std::fabs(a[0] - b[0])));
+        }
+        EXPECT_LE(largest, 1e-6);
+    }
+}
+
+// "NG2 Threshold" turned from -70 dB (gate out of the chain) to -20 dB in
+// small steps while a note decays, after the gate had closed on silence
+// before it was taken out: the gate comes back in open, stays open while
+// the note is above the threshold, and is closed (1 % of the way) one
+// attack time after the note has fallen below it. The output's sharpest
+// bend is no sharper than a "Gain" move makes.
+TEST(Dravik, TurningTheGateThresholdClosesTheGateThere)
+{
+    constexpr double kFs = 48000.0, kDecay = 1.0, kLevel = 0.5, kHz = 196.0;
+    constexpr int32_t kFrames = 4 * 48000, kSweepFrom = 24000, kSweepFrames = 96000, kBlock = 64;
+    auto threshold = [&](int32_t n) {
+        return -70.0 + 50.0 * std::clamp(static_cast<double>(n - kSweepFrom) / kSweepFrames, 0.0, 1.0);
+    };
+    struct Run
+    {
+        std::vector<double> out, gain;
+    };
+    // mode 0: the sweep; 1: the gate out of the chain all along; 2: the
+    // same with "Gain" moved up at 1.5 s.
+    auto play = [&](int mode) {
+        auto amp = makeAmp();
+        set(*amp, "NG2 Threshold", -40.0f);
+        run(*amp, std::vector<float>(48000, 0.0f));
+        EXPECT_LT(amp->m_pNoiseGate[0]->gain(), 0.01);
+        set(*amp, "NG2 Threshold", -70.0f);
+        Run r;
+        for (int32_t n = 0; n < kFrames; ++n)
+        {
+            if (mode == 0 && n % kBlock == 0)
+                set(*amp, "NG2 Threshold", static_cast<float>(threshold(n)));
+            if (mode == 2 && n == 72000)
+                amp->setControlNormalized(0, amp->getControlValue(0) + 0.2f, true);
+            const double t = n / kFs;
+            const float x = static_cast<float>(kLevel * std::exp(-t / kDecay) * std::sin(2.0 * M_PI * kHz * t));
+            const float in[2] = {x, x};
+            float out[2];
+            amp->processFrame(in, out, 2, 2);
+            r.out.push_back(out[0]);
+            r.gain.push_back(amp->m_pNoiseGate[0]->gain());
+        }
+        return r;
+    };
+    const Run sweep = play(0), open = play(1), gainMove = play(2);
+
+    // Where the note, as driven into the gate ("Push 1" 1.15), falls below
+    // the threshold.
+    int32_t below = kSweepFrom;
+    while (below < kFrames &&
+           20.0 * std::log10(1.15 * kLevel * std::exp(-below / kFs / kDecay)) > threshold(below))
+        ++below;
+    ASSERT_LT(below, kSweepFrom + kSweepFrames);
+    const int32_t attack = static_cast<int32_t>(0.350 * kFs);
+    ASSERT_LT(below + attack, kFrames);
+    // Open until shortly before: the mean gain of every 10 ms.
+    for (int32_t from = kSweepFrom; from + 480 < below - 4800; from += 480)
+    {
+        double mean = 0.0;
+        for (int32_t n = from; n < from + 480; ++n)
+            mean += sweep.gain[static_cast<size_t>(n)] / 480.0;
+        ASSERT_GT(mean, 0.9) << "at frame " << from;
+    }
+    EXPECT_LE(sweep.gain[static_cast<size_t>(below + attack)], 0.011);
+
+    auto sharpest = [&](const std::vector<double>& y) {
+        double peak = 0.0;
+        for (size_t n = kSweepFrom; n < y.size(); ++n)
+            peak = std::max(peak, std::fabs(y[n] - 2.0 * y[n - 1] + y[n - 2]));
+        return peak;
+    };
+    const double reference = sharpest(open.out);
+    EXPECT_LE(sharpest(sweep.out) / reference, std::max(sharpest(gainMove.out) / reference, 1.05));
+}
+#endif
