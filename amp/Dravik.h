@@ -8,6 +8,7 @@
 #include "spectral/StreamingEngine.h"
 #include "spectral/VectorPair.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -161,6 +162,18 @@ private:
     double chainDrive(double x) const; // the part before the gate
     // The meters' scale of the input.
     static constexpr double kMeterScale = 1.4;
+    // The chain's output before "Volume" and "Cab Vol" stays within this
+    // (+30 dBFS; a full-scale square wave with the controls at their
+    // extremes reaches about +11 dBFS there), and a value that is not a
+    // number is silence: the output is always finite and at most
+    // 32 x "Volume" x "Cab Vol".
+    static constexpr double kOutputCeiling = 32.0;
+    static double boundedOutput(double y)
+    {
+        if (__builtin_expect(std::fabs(y) <= kOutputCeiling, 1))
+            return y;
+        return std::isnan(y) ? 0.0 : std::copysign(kOutputCeiling, y);
+    }
     // At or below this "NG2 Threshold" the gate is out of the chain.
     static constexpr float kGateBypassDb = -65.0f;
     double runChain(int channel, double x);

@@ -12,6 +12,7 @@
 #include "amp/DCBlocker.h"
 #include "amp/NoiseGate.h"
 #include "amp/TableShaper.h"
+#include "framework/SampleGuard.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/VectorPair.h"
@@ -28,10 +29,11 @@ constexpr double kInputFloor = 1e-12;
 // The chain up to the gate.
 ZELVAR_PAIR_INLINE double CDravik::chainDrive(double x) const
 {
-    // Below the floor is silence; a non-finite sample is treated the same,
-    // or it would sit in the DC blocker's history and mute the channel for good.
+    // Below the floor is silence; so is garbage (SampleGuard.h): a
+    // non-finite sample would sit in the DC blocker's history and mute the
+    // channel for good, a huge one would be heard in it for seconds.
     double v = 0.0;
-    if (std::isfinite(x) && std::fabs(x) >= kInputFloor)
+    if (isSaneSample(x) && std::fabs(x) >= kInputFloor)
         v = x * static_cast<double>(m_fTrim);
     return static_cast<double>(m_fPush1 * m_fOverdrive) * v;
 }
@@ -147,7 +149,7 @@ double CDravik::runChain(int c, double x)
     if (m_eCabSw == 0)
         y = filter(m_pCabinet[c], w);
     const float channelVolume = c == 0 ? m_fCabVolL : m_fCabVolR;
-    return static_cast<double>(static_cast<float>(y) * m_fVolume * channelVolume);
+    return static_cast<double>(static_cast<float>(boundedOutput(y)) * m_fVolume * channelVolume);
 }
 
 #if !ZELVAR_ENGINE_DELAYS_BLOCKS
@@ -238,8 +240,8 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Filter&& filter, Sh
     if (m_eCabSw == 0)
         filter(m_pCabinet, 1.0);
     each(ZELVAR_STAGE {
-        return DoublePair{static_cast<double>(static_cast<float>(v[0]) * m_fVolume * m_fCabVolL),
-                          static_cast<double>(static_cast<float>(v[1]) * m_fVolume * m_fCabVolR)};
+        return DoublePair{static_cast<double>(static_cast<float>(boundedOutput(v[0])) * m_fVolume * m_fCabVolL),
+                          static_cast<double>(static_cast<float>(boundedOutput(v[1])) * m_fVolume * m_fCabVolR)};
     });
 }
 #undef ZELVAR_STAGE

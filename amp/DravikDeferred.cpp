@@ -63,7 +63,7 @@ double CDravik::processChannel(int c, double x)
         y = m_pCabinet[c]->stream().outputAhead(count);
     }
     const float channelVolume = c == 0 ? m_fCabVolL : m_fCabVolR;
-    return static_cast<double>(static_cast<float>(y) * m_fVolume * channelVolume);
+    return static_cast<double>(static_cast<float>(boundedOutput(y)) * m_fVolume * channelVolume);
 }
 
 CDravik::SChainSettings CDravik::currentChainSettings() const

@@ -1,6 +1,7 @@
 #include "plugin/Processor.h"
 
 #include "framework/DenormalGuard.h"
+#include "framework/SampleGuard.h"
 #include "plugin/EffectFactory.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/PeakParameter.h"
@@ -708,12 +709,13 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 
     if (bypass.load(std::memory_order_relaxed) && !effect->outputOnly)
     {
+        // A wire, but one that passes no garbage (SampleGuard.h) on.
         for (int32_t c = 0; c < channels; ++c)
         {
             const float* in = data.inputs[0].channelBuffers32[c];
             float* out = data.outputs[0].channelBuffers32[c];
-            if (in != out)
-                std::memmove(out, in, sizeof(float) * static_cast<size_t>(numSamples));
+            for (int32_t i = 0; i < numSamples; ++i)
+                out[i] = saneSample(in[i]);
         }
         reportMeters(data, true);
         return kResultOk;
