@@ -392,7 +392,9 @@ tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int
                                                  SpeakerArrangement* outputs, int32 numOuts)
 {
     // The frame carries at most two samples, so layouts wider than stereo
-    // are refused and the host keeps stereo.
+    // are refused and the host keeps stereo. Mono, stereo, and a mono input
+    // on a stereo output (a guitar track into a stereo effect: the one input
+    // feeds both sides) are taken.
     auto supported = [](SpeakerArrangement arr) {
         const int32 channels = SpeakerArr::getChannelCount(arr);
         return channels == 1 || channels == 2;
@@ -401,7 +403,8 @@ tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int
     if (effect && effect->outputOnly)
         accepted = numIns == 0 && numOuts == 1 && outputs && outputs[0] == SpeakerArr::kStereo;
     else
-        accepted = numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == outputs[0] &&
+        accepted = numIns == 1 && numOuts == 1 && inputs && outputs &&
+                   (inputs[0] == outputs[0] || (inputs[0] == SpeakerArr::kMono && outputs[0] == SpeakerArr::kStereo)) &&
                    supported(outputs[0]);
     if (!accepted)
         return kResultFalse;
@@ -670,21 +673,34 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     if (data.numOutputs < 1 || !data.outputs || !data.outputs[0].channelBuffers32)
         return applyChangesOnly(data);
     channels = std::min(channels, std::min<int32_t>(data.outputs[0].numChannels, 2));
+    // The input channels the effect reads: the bus's own, or on a mono
+    // input with a stereo output its one channel on both sides.
+    float* inputs[2] = {nullptr, nullptr};
     if (!effect->outputOnly)
     {
         if (data.numInputs < 1 || !data.inputs || !data.inputs[0].channelBuffers32)
             return applyChangesOnly(data);
-        channels = std::min<int32_t>(channels, data.inputs[0].numChannels);
+        AudioBus* inputBus = audioBus(kInput, 0);
+        const int32_t inputChannels =
+            std::min<int32_t>(inputBus ? SpeakerArr::getChannelCount(inputBus->getArrangement()) : 0,
+                              data.inputs[0].numChannels);
+        const bool spread = inputChannels == 1 && channels == 2;
+        if (!spread)
+            channels = std::min(channels, inputChannels);
+        if (channels < 1)
+            return applyChangesOnly(data);
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            inputs[c] = data.inputs[0].channelBuffers32[spread ? 0 : c];
+            if (!inputs[c])
+                return applyChangesOnly(data);
+        }
     }
     if (channels < 1)
         return applyChangesOnly(data);
     for (int32_t c = 0; c < channels; ++c)
-    {
         if (!data.outputs[0].channelBuffers32[c])
             return applyChangesOnly(data);
-        if (!effect->outputOnly && !data.inputs[0].channelBuffers32[c])
-            return applyChangesOnly(data);
-    }
 
     // Changes from the user-interface thread first, so that the block's own
     // automation of the same controls wins.
@@ -712,7 +728,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         // A wire, but one that passes no garbage (SampleGuard.h) on.
         for (int32_t c = 0; c < channels; ++c)
         {
-            const float* in = data.inputs[0].channelBuffers32[c];
+            const float* in = inputs[c];
             float* out = data.outputs[0].channelBuffers32[c];
             for (int32_t i = 0; i < numSamples; ++i)
                 out[i] = saneSample(in[i]);
@@ -726,12 +742,12 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
 
     if (!effect->processWholeBuffers)
     {
-        processFrames(data, channels, numSamples, info);
+        processFrames(data, inputs, channels, numSamples, info);
         reportMeters(data, false);
     }
     else
     {
-        processWholeBlock(data, channels, numSamples);
+        processWholeBlock(data, inputs, channels, numSamples);
         reportMeters(data, true);
     }
     return kResultOk;
@@ -751,14 +767,14 @@ tresult Processor::applyChangesOnly(ProcessData& data)
     return kResultOk;
 }
 
-void Processor::processFrames(ProcessData& data, int32_t channels, int32_t numSamples, CHostInfo* info)
+void Processor::processFrames(ProcessData& data, float* const* inputs, int32_t channels, int32_t numSamples,
+                              CHostInfo* info)
 {
     float inputFrame[2] = {0.0f, 0.0f};
     float outputFrame[2] = {0.0f, 0.0f};
     float sidechainFrame[2] = {0.0f, 0.0f};
     const bool withSidechain = auxInputActive(data);
     const bool generator = effect->outputOnly;
-    float* const* inputs = generator ? nullptr : data.inputs[0].channelBuffers32;
     float* const* outputs = data.outputs[0].channelBuffers32;
 
     Event event{};
@@ -836,7 +852,7 @@ void Processor::processFrames(ProcessData& data, int32_t channels, int32_t numSa
     }
 }
 
-void Processor::processWholeBlock(ProcessData& data, int32_t channels, int32_t numSamples)
+void Processor::processWholeBlock(ProcessData& data, float* const* inputs, int32_t channels, int32_t numSamples)
 {
     if (auxInputActive(data))
     {
@@ -849,7 +865,8 @@ void Processor::processWholeBlock(ProcessData& data, int32_t channels, int32_t n
     float** outputs = data.outputs[0].channelBuffers32;
     if (!effect->outputOnly)
     {
-        effect->processBlock(data.inputs[0].channelBuffers32, outputs, channels, numSamples);
+        float* channelInputs[2] = {inputs[0], inputs[1]};
+        effect->processBlock(channelInputs, outputs, channels, numSamples);
         return;
     }
     if (static_cast<size_t>(numSamples) > silence[0].size())

@@ -132,9 +132,12 @@ private:
     void applyQuality();
     // The number of "Quality" items, 0 when the effect offers no choice.
     uint32_t qualityCount() const;
-    void processFrames(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples,
-                       CHostInfo* info);
-    void processWholeBlock(Steinberg::Vst::ProcessData& data, int32_t channels, int32_t numSamples);
+    // `inputs` are the input channels the effect reads (the same channel
+    // twice for a mono input on a stereo output), `channels` of them.
+    void processFrames(Steinberg::Vst::ProcessData& data, float* const* inputs, int32_t channels,
+                       int32_t numSamples, CHostInfo* info);
+    void processWholeBlock(Steinberg::Vst::ProcessData& data, float* const* inputs, int32_t channels,
+                           int32_t numSamples);
     bool auxInputActive(const Steinberg::Vst::ProcessData& data);
     // Lets the effect move controls that follow the ones just restored.
     void applyLinkedChanges();

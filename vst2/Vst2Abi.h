@@ -201,7 +201,17 @@ struct VstPinProperties
     char future[48];
 };
 
+constexpr int32_t kSpeakerArrMono = 0;
 constexpr int32_t kSpeakerArrStereo = 1;
+
+// The head of a speaker arrangement as effSetSpeakerArrangement passes it
+// (the input's in `value`, the output's in `ptr`); the per-speaker records
+// that follow are not read.
+struct VstSpeakerArrangementHead
+{
+    int32_t type;
+    int32_t numChannels;
+};
 
 static_assert(sizeof(VstEvent) == 32, "VstEvent layout");
 static_assert(sizeof(VstMidiEvent) == 32, "VstMidiEvent layout");

@@ -497,6 +497,8 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t fram
             in[c] = inputs && inputs[c] ? inputs[c] + done : m_silence.data();
             out[c] = outputs[c] ? outputs[c] + done : m_scratch.data();
         }
+        if (m_monoInput.load(std::memory_order_relaxed))
+            in[1] = in[0];
         AudioBusBuffers inBus{};
         inBus.numChannels = 2;
         inBus.channelBuffers32 = reinterpret_cast<Sample32**>(in);
@@ -809,7 +811,14 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
     case effGetPlugCategory:
         return kPlugCategEffect;
     case effSetSpeakerArrangement:
-        return 1; // stereo in, stereo out; mono hosts feed the left input
+    {
+        // Stereo in, stereo out. A host that declares a mono input feeds
+        // the left one only; its guitar then goes to both sides, as on a
+        // mono track in VST 3.
+        const auto* input = reinterpret_cast<const VstSpeakerArrangementHead*>(value);
+        m_monoInput.store(input && input->numChannels == 1, std::memory_order_relaxed);
+        return 1;
+    }
     case effSetBypass:
         if (m_bypassParameter < 0)
             return 0;

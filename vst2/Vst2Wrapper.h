@@ -130,6 +130,8 @@ private:
     std::unique_ptr<zelvar::host::ParameterChanges> m_outputChanges;
     std::unique_ptr<zelvar::host::EventList> m_events;
     std::vector<float> m_silence;    // a block of zeros for a missing input channel
+    // The host declared a mono input: its one channel feeds both sides.
+    std::atomic<bool> m_monoInput{false};
     std::vector<float> m_scratch;    // where output channels the host left out go
 
     // MIDI received for the next block: notes, and mapped controllers as

@@ -311,6 +311,80 @@ TEST_F(AmplifierBundleTest, MonoRightOnAMonoBusIsSilent)
     EXPECT_NE(firstDifference(render(silence, 1, {}), render(riff, 1, {})), -1);
 }
 
+// A mono track into the stereo amplifier, as hosts ask for it first: the
+// guitar feeds both chains, so the two cabinets, "Width" and the source
+// switches work, and the output is, bit for bit, that of a stereo track
+// with the guitar on both sides. A state saved on one layout sounds the
+// same on the other. Layouts the plug-in cannot take are refused, and the
+// one in force stays and plays.
+TEST_F(AmplifierBundleTest, AMonoTrackIntoStereoSoundsLikeStereoWithTheGuitarOnBothSides)
+{
+    std::vector<float> riff(24 * 256, 0.0f);
+    for (size_t i = 0; i < riff.size(); ++i)
+        riff[i] = 0.3f * std::sin(0.02f * static_cast<float>(i)) * std::exp(-0.0004f * static_cast<float>(i % 3000));
+    // Both outputs of an instance with `inputs` channels in and two out,
+    // started from `state` (or preset 3 with a wide mix, saved to `saved`).
+    auto render = [&](int32 inputs, const std::vector<uint8_t>* state, std::vector<uint8_t>* saved) {
+        PluginInstance instance(*module);
+        EXPECT_TRUE(instance.ok());
+        if (state)
+        {
+            EXPECT_EQ(instance.setState(*state), kResultOk);
+        }
+        ProcessConfig config;
+        config.inputChannels = inputs;
+        config.outputChannels = 2;
+        config.maxBlock = 256;
+        ProcessBuffers buffers(config);
+        EXPECT_EQ(instance.setBusArrangements(inputs == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo,
+                                              SpeakerArr::kStereo),
+                  kResultOk);
+        // What the plug-in cannot take leaves the layout as it was.
+        SpeakerArrangement three = SpeakerArr::k30Cine, stereo = SpeakerArr::kStereo;
+        EXPECT_EQ(instance.processor()->setBusArrangements(&three, 1, &stereo, 1), kResultFalse);
+        EXPECT_EQ(instance.processor()->setBusArrangements(nullptr, 0, &stereo, 1), kResultFalse);
+        SpeakerArrangement in = 0, out = 0;
+        EXPECT_EQ(instance.processor()->getBusArrangement(kInput, 0, in), kResultTrue);
+        EXPECT_EQ(instance.processor()->getBusArrangement(kOutput, 0, out), kResultTrue);
+        EXPECT_EQ(in, inputs == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo);
+        EXPECT_EQ(out, SpeakerArr::kStereo);
+        EXPECT_EQ(instance.setupProcessing(48000.0, 256), kResultOk);
+        EXPECT_EQ(instance.activate(), kResultOk);
+        if (!state)
+        {
+            buffers.inputChanges().add(instance.findParameter("Factory Presets")->id, 0, 3.0 / 8.0);
+            buffers.inputChanges().add(instance.findParameter("Width")->id, 0, 0.3);
+            buffers.inputChanges().add(instance.findParameter("Cab Vol R")->id, 0, 0.6);
+        }
+        std::vector<float> out0, out1;
+        for (size_t done = 0; done < riff.size(); done += 256)
+        {
+            for (int32 c = 0; c < inputs; ++c)
+                std::copy(riff.begin() + static_cast<long>(done), riff.begin() + static_cast<long>(done + 256),
+                          buffers.input(c));
+            EXPECT_EQ(buffers.process(instance.processor(), 256), kResultOk);
+            out0.insert(out0.end(), buffers.output(0), buffers.output(0) + 256);
+            out1.insert(out1.end(), buffers.output(1), buffers.output(1) + 256);
+        }
+        instance.deactivate();
+        if (saved)
+        {
+            EXPECT_EQ(instance.getState(*saved), kResultOk);
+        }
+        out0.insert(out0.end(), out1.begin(), out1.end());
+        return out0;
+    };
+    std::vector<uint8_t> monoState, stereoState;
+    const std::vector<float> mono = render(1, nullptr, &monoState);
+    const std::vector<float> stereo = render(2, nullptr, &stereoState);
+    EXPECT_EQ(firstDifference(mono, stereo), -1);
+    // The two sides differ ("Width", "Cab Vol R"): both chains run.
+    const auto half = mono.begin() + static_cast<long>(riff.size());
+    EXPECT_NE(std::vector<float>(mono.begin(), half), std::vector<float>(half, mono.end()));
+    EXPECT_EQ(firstDifference(render(2, &monoState, nullptr), render(1, &stereoState, nullptr)), -1);
+    EXPECT_EQ(firstDifference(render(1, &monoState, nullptr), mono), -1);
+}
+
 TEST_F(AmplifierBundleTest, TiltAndTsFreqChangeNothing)
 {
     std::vector<float> riff(4000, 0.0f);

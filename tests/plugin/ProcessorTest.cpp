@@ -12,9 +12,10 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
-#include <thread>
 #include <memory>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -486,7 +487,7 @@ TEST_F(ProcessorTest, BuffersNarrowerThanTheArrangementAreUsedAsFarAsTheyReach)
     EXPECT_EQ(buffers->output(0)[0], 2.0f);
 }
 
-TEST_F(ProcessorTest, MonoAndStereoAreAcceptedMixedAndWideLayoutsRefused)
+TEST_F(ProcessorTest, MonoStereoAndMonoIntoStereoAreAcceptedOtherLayoutsRefused)
 {
     create();
     IAudioProcessor* p = processor();
@@ -498,7 +499,7 @@ TEST_F(ProcessorTest, MonoAndStereoAreAcceptedMixedAndWideLayoutsRefused)
     const Case cases[] = {
         {SpeakerArr::kMono, SpeakerArr::kMono, kResultOk},
         {SpeakerArr::kStereo, SpeakerArr::kStereo, kResultOk},
-        {SpeakerArr::kMono, SpeakerArr::kStereo, kResultFalse},
+        {SpeakerArr::kMono, SpeakerArr::kStereo, kResultOk},
         {SpeakerArr::kStereo, SpeakerArr::kMono, kResultFalse},
         {SpeakerArr::k51, SpeakerArr::k51, kResultFalse},
         {SpeakerArr::kEmpty, SpeakerArr::kEmpty, kResultFalse},
@@ -526,6 +527,50 @@ TEST_F(ProcessorTest, MonoBlocksRunWithOneChannel)
     ASSERT_EQ(run(1), kResultOk);
     EXPECT_EQ(ProbeEffect::log.calls.front(), "frame 0 1/1");
     EXPECT_EQ(buffers->output(0)[0], 1.5f);
+}
+
+// A mono input on a stereo output: the effect runs in stereo with the one
+// input channel on both sides, frame by frame, in whole blocks and
+// bypassed; a garbage sample is silenced on both.
+TEST_F(ProcessorTest, AMonoInputIntoAStereoOutputFeedsBothSides)
+{
+    for (const bool wholeBlocks : {false, true})
+    {
+        SCOPED_TRACE(wholeBlocks ? "whole blocks" : "frames");
+        ProbeEffect::config.processWholeBuffers = wholeBlocks;
+        create();
+        ProcessConfig config;
+        config.inputChannels = 1;
+        config.outputChannels = 2;
+        buffers = std::make_unique<ProcessBuffers>(config);
+        ASSERT_EQ(instance->setBusArrangements(SpeakerArr::kMono, SpeakerArr::kStereo), kResultOk);
+        ASSERT_EQ(instance->setupProcessing(48000.0, 64), kResultOk);
+        ASSERT_EQ(instance->activate(), kResultOk);
+        ProbeEffect::log.clear();
+        buffers->input(0)[0] = 0.25f;
+        buffers->input(0)[1] = -1.0f;
+        ASSERT_EQ(run(2), kResultOk);
+        EXPECT_EQ(ProbeEffect::log.calls.front(), wholeBlocks ? "block 2 2 events 0" : "frame 0 2/2");
+        const float first = wholeBlocks ? 0.75f : 1.5f, second = wholeBlocks ? -0.5f : -1.0f;
+        EXPECT_EQ(buffers->output(0)[0], first);
+        EXPECT_EQ(buffers->output(1)[0], first);
+        EXPECT_EQ(buffers->output(0)[1], second);
+        EXPECT_EQ(buffers->output(1)[1], second);
+    }
+    ProbeEffect::config.processWholeBuffers = false;
+
+    // Bypassed, a wire to both sides that passes no garbage on.
+    const auto bypass = instance->findParameter("Bypass");
+    ASSERT_TRUE(bypass.has_value());
+    buffers->inputChanges().add(bypass->id, 0, 1.0);
+    buffers->input(0)[0] = 0.5f;
+    buffers->input(0)[1] = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(run(2), kResultOk);
+    for (int32 c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(buffers->output(c)[0], 0.5f);
+        EXPECT_EQ(buffers->output(c)[1], 0.0f);
+    }
 }
 
 TEST_F(ProcessorTest, WholeBlockModeHandsOverTheBlockAndLeavesEventsToTheEffect)

@@ -136,6 +136,27 @@ TEST(Vst2Wrapper, ASetParameterIsHeardInTheNextBlock)
     EXPECT_NE(l1, l2);
 }
 
+// A host that declares a mono input feeds the left input only; the guitar
+// then reaches both chains, as on a stereo track with it on both sides.
+// Without the declaration the right input is the right chain's own.
+TEST(Vst2Wrapper, AMonoInputArrangementFeedsBothSides)
+{
+    test::Vst2Host mono(kLibrary), stereo(kLibrary), undeclared(kLibrary);
+    ASSERT_NE(mono.effect(), nullptr) << mono.error();
+    vst2::VstSpeakerArrangementHead in{vst2::kSpeakerArrMono, 1}, out{vst2::kSpeakerArrStereo, 2};
+    EXPECT_EQ(mono.dispatch(vst2::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+    for (test::Vst2Host* host : {&mono, &stereo, &undeclared})
+        host->start();
+    const std::vector<float> x = riff(4096), silence(4096, 0.0f);
+    std::vector<float> l1, r1, l2, r2, l3, r3;
+    mono.process(x, silence, l1, r1);
+    stereo.process(x, x, l2, r2);
+    undeclared.process(x, silence, l3, r3);
+    EXPECT_EQ(l1, l2);
+    EXPECT_EQ(r1, r2);
+    EXPECT_NE(r1, r3);
+}
+
 // The process entry scopes flush-to-zero to the call: the host's audio
 // thread gets its own floating-point mode back.
 TEST(Vst2Wrapper, ProcessingLeavesTheCallersFloatingPointModeAlone)
