@@ -89,12 +89,15 @@ void CAntiAliasedStage::reset()
 
 void CAntiAliasedStage::clearChannel(int channel)
 {
-    SState& s = m_state;
+    clearLanes(m_state, channel, *m_shapers[channel]);
+}
+
+void CAntiAliasedStage::clearLanes(SState& s, int channel, const CTableShaper& shaper)
+{
     for (int32_t q = 0; q < kLowpassQuads; ++q)
         for (int lane = channel; lane < 4; lane += 2)
             s.lowpass1[q][lane] = s.lowpass2[q][lane] = 0.0;
     // The curve's last input is 0: F and the segment there.
-    const CTableShaper& shaper = *m_shapers[channel];
     const int32_t segment = shaper.segmentOf(0.0);
     const double integral = shaper.antiderivativeAt(segment, 0.0);
     for (int lane = 2 * channel; lane < 2 * channel + 2; ++lane)
@@ -105,6 +108,64 @@ void CAntiAliasedStage::clearChannel(int channel)
         s.lastIntegral[lane] = integral;
         s.lastSegment[lane] = static_cast<double>(segment);
     }
+}
+
+// Lanes of channel c: lowpass quads c and c + 2, the other quads 2c and
+// 2c + 1.
+void CAntiAliasedStage::moveLanes(const SState& from, SState& to, int c)
+{
+    for (int32_t q = 0; q < kLowpassQuads; ++q)
+        for (int k = 0; k < 2; ++k)
+        {
+            to.lowpass1[q][c + 2 * k] = from.lowpass1[q][2 * k];
+            to.lowpass2[q][c + 2 * k] = from.lowpass2[q][2 * k];
+        }
+    for (int k = 0; k < 2; ++k)
+    {
+        const int lane = 2 * c + k;
+        for (int32_t t = 0; t < kSections; ++t)
+        {
+            to.up[t][lane] = from.up[t][k];
+            to.down[t][lane] = from.down[t][k];
+        }
+        to.lastInput[lane] = from.lastInput[k];
+        to.lastIntegral[lane] = from.lastIntegral[k];
+        to.lastSegment[lane] = from.lastSegment[k];
+    }
+}
+
+void CAntiAliasedStage::moveLanesBack(const SState& from, int c, SState& to)
+{
+    for (int32_t q = 0; q < kLowpassQuads; ++q)
+        for (int k = 0; k < 2; ++k)
+        {
+            to.lowpass1[q][2 * k] = from.lowpass1[q][c + 2 * k];
+            to.lowpass2[q][2 * k] = from.lowpass2[q][c + 2 * k];
+        }
+    for (int k = 0; k < 2; ++k)
+    {
+        const int lane = 2 * c + k;
+        for (int32_t t = 0; t < kSections; ++t)
+        {
+            to.up[t][k] = from.up[t][lane];
+            to.down[t][k] = from.down[t][lane];
+        }
+        to.lastInput[k] = from.lastInput[lane];
+        to.lastIntegral[k] = from.lastIntegral[lane];
+        to.lastSegment[k] = from.lastSegment[lane];
+    }
+}
+
+bool CAntiAliasedStage::canPair(const CAntiAliasedStage& first, const CAntiAliasedStage& second)
+{
+    const CTableShaper& a = *first.m_shapers[0];
+    const CTableShaper& b = *second.m_shapers[0];
+    if (a.tableSize() != b.tableSize() || a.entriesPerUnit() != b.entriesPerUnit())
+        return false;
+    for (int32_t i = 0; i < kCoefficients; ++i)
+        if (first.m_coefficients[i] != second.m_coefficients[i])
+            return false;
+    return true;
 }
 
 void CAntiAliasedStage::keepChannel(const SState& computed, int c)
@@ -143,7 +204,25 @@ ZELVAR_WIDE_TARGET double CAntiAliasedStage::processOneFused(int channel, Double
 {
     return processOne<true>(channel, v);
 }
+
+ZELVAR_WIDE_TARGET double CAntiAliasedStage::processAloneFused(double v)
+{
+    return process<true>(DoublePair{v, 0.0}, m_state)[0];
+}
 #endif
+
+double CAntiAliasedStage::processAlone(double v)
+{
+#if ZELVAR_WIDE_VECTORS
+    const double w = useWideVectors() ? processAloneFused(v) : process<false>(DoublePair{v, 0.0}, m_state)[0];
+#else
+    const double w = process<false>(DoublePair{v, 0.0}, m_state)[0];
+#endif
+    if (w - w != 0.0)
+        clearChannel(0);
+    clearChannel(1);
+    return w;
+}
 
 // Both channels' vector code on a copy of the state, of which this channel's
 // lanes are kept: the very operations the stereo chain does.

@@ -83,6 +83,25 @@ public:
     // The stage for one channel's sample; the other channel is untouched.
     // Built with FMA where the processor has it, as the stereo chain is.
     double processChannel(int channel, double v);
+    // The stage for channel 0's sample in a frame of that channel alone
+    // (a mono bus): channel 0's lanes compute what processChannel(0, v)
+    // does, with no state copied. Nothing listens to channel 1 then: its
+    // filters are left at silence, whichever of the forms below ran.
+    double processAlone(double v);
+    // processAlone on each of `frames` samples in turn, in place.
+    template <bool Fused>
+    void processRunAlone(double* v, int32_t frames);
+    // processRunAlone of two stages at once, `first` on a and `second` on
+    // b, frames each: the second stage's channel 0 takes the vector lanes
+    // of channel 1, so the two cost about what one does. Each computes bit
+    // for bit what its own processRunAlone would. For a mono chain, where
+    // the next stage's run can go beside this stage's next run. Both
+    // stages must be prepared alike with shapers of one table size
+    // (canPair).
+    template <bool Fused>
+    static void processRunPair(CAntiAliasedStage& first, double* a, CAntiAliasedStage& second, double* b,
+                               int32_t frames);
+    static bool canPair(const CAntiAliasedStage& first, const CAntiAliasedStage& second);
 
     const double* coefficients() const { return m_coefficients; }
 
@@ -114,9 +133,20 @@ private:
         DoubleQuad negatedPole[kSections];
     };
 
-    // The stage on state s, both channels.
+    // The stage on state s, both channels; lanes 0 and 1 shape with
+    // `left`, lanes 2 and 3 with `right` (of one table size).
     template <bool Fused>
-    DoublePair process(DoublePair v, SState& s) const;
+    DoublePair process(DoublePair v, SState& s, const CTableShaper& left, const CTableShaper& right) const;
+    template <bool Fused>
+    ZELVAR_PAIR_INLINE DoublePair process(DoublePair v, SState& s) const
+    {
+        return process<Fused>(v, s, *m_shapers[0], *m_shapers[1]);
+    }
+    // Channel 0's lanes of `from` into channel c's lanes of `to`.
+    static void moveLanes(const SState& from, SState& to, int c);
+    static void moveLanesBack(const SState& from, int c, SState& to);
+    // Channel c's lanes of s back to silence, the curve's last input 0.
+    static void clearLanes(SState& s, int c, const CTableShaper& shaper);
     // The branches' output y for input x, the terms' parts from the past
     // being `past` (-a y1 each); the terms move on.
     template <bool Fused>
@@ -132,6 +162,7 @@ private:
     template <bool Fused>
     double processOne(int channel, DoublePair v);
     double processOneFused(int channel, DoublePair v);
+    double processAloneFused(double v);
 
     static constexpr long long kMagnitudeBits = 0x7fffffffffffffffLL; // all but the sign
 
@@ -171,7 +202,8 @@ ZELVAR_PAIR_INLINE void CAntiAliasedStage::allpassBranches(const SBranches& b, c
 }
 
 template <bool Fused>
-ZELVAR_PAIR_INLINE DoublePair CAntiAliasedStage::process(DoublePair v, SState& s) const
+ZELVAR_PAIR_INLINE DoublePair CAntiAliasedStage::process(DoublePair v, SState& s, const CTableShaper& left,
+                                                         const CTableShaper& right) const
 {
     const DoubleQuad input = __builtin_shufflevector(v, v, 0, 0, 1, 1);
 
@@ -189,7 +221,7 @@ ZELVAR_PAIR_INLINE DoublePair CAntiAliasedStage::process(DoublePair v, SState& s
     DoubleQuad inputPast, c, t;
     multiplyAddInto<Fused>(inputPast, m_up.gain, lowpassPastQuad, upPastSum);
     multiplyAddInto<Fused>(c, m_inputGain, input, inputPast);
-    const double scale = m_shapers[0]->entriesPerUnit();
+    const double scale = left.entriesPerUnit();
     const DoubleQuad vs = {scale, scale, scale, scale};
     DoubleQuad indexPast;
     multiplyAddInto<Fused>(indexPast, vs, inputPast, vs);
@@ -212,8 +244,6 @@ ZELVAR_PAIR_INLINE DoublePair CAntiAliasedStage::process(DoublePair v, SState& s
 
     // 2. The curve's mean over each span: lane by lane from the previous
     // input (the last one for the even samples, the even one for the odd).
-    const CTableShaper& left = *m_shapers[0];
-    const CTableShaper& right = *m_shapers[1];
     const DoubleQuad zero = {0.0, 0.0, 0.0, 0.0};
     const double topIndex = static_cast<double>(left.lastSegment());
     const DoubleQuad top = {topIndex, topIndex, topIndex, topIndex};
@@ -310,4 +340,51 @@ ZELVAR_PAIR_INLINE void CAntiAliasedStage::processRun(DoublePair* v, int32_t fra
         }
     }
     m_state = s;
+}
+
+template <bool Fused>
+ZELVAR_PAIR_INLINE void CAntiAliasedStage::processRunAlone(double* v, int32_t frames)
+{
+    SState s = m_state;
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        const double w = process<Fused>(DoublePair{v[i], 0.0}, s)[0];
+        v[i] = w;
+        if (__builtin_expect(w - w != 0.0, 0))
+        {
+            m_state = s;
+            clearChannel(0);
+            s = m_state;
+        }
+    }
+    m_state = s;
+    clearChannel(1);
+}
+
+template <bool Fused>
+ZELVAR_PAIR_INLINE void CAntiAliasedStage::processRunPair(CAntiAliasedStage& first, double* a,
+                                                          CAntiAliasedStage& second, double* b, int32_t frames)
+{
+    const CTableShaper& left = *first.m_shapers[0];
+    const CTableShaper& right = *second.m_shapers[0];
+    SState s = first.m_state;
+    moveLanes(second.m_state, s, 1);
+    for (int32_t i = 0; i < frames; ++i)
+    {
+        const DoublePair w = first.process<Fused>(DoublePair{a[i], b[i]}, s, left, right);
+        a[i] = w[0];
+        b[i] = w[1];
+        const DoublePair check = w - w;
+        if (__builtin_expect(check[0] != 0.0 || check[1] != 0.0, 0))
+        {
+            if (check[0] != 0.0)
+                clearLanes(s, 0, left);
+            if (check[1] != 0.0)
+                clearLanes(s, 1, right);
+        }
+    }
+    moveLanesBack(s, 0, first.m_state);
+    moveLanesBack(s, 1, second.m_state);
+    first.clearChannel(1);
+    second.clearChannel(1);
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kFilterSize = 2048;
 constexpr int32_t kFilterBlock = 64;
 constexpr int32_t kCabinetSize = 1024;
-constexpr int32_t kCabinetBlock = 32;
+constexpr int32_t kCabinetBlock = ZELVAR_ENGINE_DELAYS_BLOCKS ? 32 : 64;
 
 constexpr uint32_t kStageTypeA = 3;
 constexpr uint32_t kStageTypeB = 8;
@@ -378,10 +378,23 @@ bool CDravik::processFrameRun(const float* const* inputs, float* const* outputs,
         const int32_t count = std::min(frames - done, kRunFrames);
         // Frame by frame while anything moves from one frame to the next: a
         // smoothed control, the glide between the qualities.
-        if (channels == 2 && !m_referenceChain && m_highMix == highTarget && m_warming == 0 && controlsAtRest())
+        if (!m_referenceChain && m_highMix == highTarget && m_warming == 0 && controlsAtRest())
         {
             m_silentSincePrepare = false;
-            processStereoRun(inputs, outputs, done, count);
+            if (channels == 2)
+            {
+                processStereoRun(inputs, outputs, done, count);
+            }
+            else if (highRunning())
+            {
+                // The rest of the span at once: nothing moves within it.
+                processMonoPipeline(inputs, outputs, done, frames - done);
+                break;
+            }
+            else
+            {
+                processMonoRun(inputs, outputs, done, count);
+            }
         }
         else
         {

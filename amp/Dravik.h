@@ -37,9 +37,10 @@ public:
     bool processFrame(const float* input, float* output, int32_t numInputs, int32_t numOutputs) override;
     bool processInterleavedBlock(const float* input, float* output, int32_t numChannels, int32_t numFrames) override;
     bool processBlock(float** inputs, float** outputs, int32_t numChannels, int32_t numFrames) override;
-    // Frame by frame, or for stereo with every control at rest, each stage
-    // in turn over up to kRunFrames frames: the same operations on every
-    // object in the same order, so the same output.
+    // Frame by frame, or with every control at rest, each stage in turn
+    // over up to kRunFrames frames (both channels side by side, or the
+    // left chain alone on a mono bus): the same operations on every object
+    // in the same order, so the same output.
     bool processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels,
                          int32_t frames) override;
     bool buildControlTable() override;
@@ -176,7 +177,9 @@ private:
     }
     // At or below this "NG2 Threshold" the gate is out of the chain.
     static constexpr float kGateBypassDb = -65.0f;
-    double runChain(int channel, double x);
+    // With `alone`, the frame has this one channel (a mono bus): the
+    // anti-aliased stages need not keep the other channel's lanes.
+    double runChain(int channel, double x, bool alone = false);
     void processStereo(const double* x, double* y);
     // One channel's frame, by whichever form the build runs.
     double processChannel(int channel, double x);
@@ -190,7 +193,7 @@ private:
     // The same over a run of frames while the quality is at rest.
     template <bool Fused>
     void stageRun(int32_t stage, DoublePair* run, int32_t frames);
-    double stageChannel(int32_t stage, int channel, double v);
+    double stageChannel(int32_t stage, int channel, double v, bool alone = false);
     CTableShaper* stageShaper(int32_t stage, int channel) const;
     // Moves the glide between "Exact" and "High" on by one frame.
     void advanceQuality();
@@ -272,6 +275,25 @@ private:
     // A run of stereo frames at rest (see processFrameRun).
     void processStereoRun(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames);
     DoublePair m_run[kRunFrames] = {};
+    // The same for the left chain alone, on a mono bus: each stage over the
+    // run of samples in m_monoRun before the next.
+    template <int W, bool Fused>
+    void monoRun(int32_t frames);
+    void monoRunWidest(int32_t frames);
+    void monoRunWide(int32_t frames);
+    void monoRunPortable(int32_t frames);
+    void processMonoRun(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames);
+    double m_monoRun[kRunFrames] = {};
+    // With the anti-aliased stages heard ("High"), a mono span of frames
+    // in runs, the stages in pairs side by side: a stage's run beside the
+    // next stage's previous run (see DravikChain.cpp).
+    template <int W, bool Fused>
+    void monoPipeline(const float* in, float* out, int32_t frames);
+    void monoPipelineWidest(const float* in, float* out, int32_t frames);
+    void monoPipelineWide(const float* in, float* out, int32_t frames);
+    void monoPipelinePortable(const float* in, float* out, int32_t frames);
+    void processMonoPipeline(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames);
+    double m_pipeline[3][kRunFrames] = {};
 #endif
 
     // The 16 preset blocks the table builder allocates (never read).

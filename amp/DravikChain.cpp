@@ -55,11 +55,12 @@ CTableShaper* CDravik::stageShaper(int32_t stage, int c) const
 // The curve as specified ("Exact"), the anti-aliased stage ("High"), or,
 // during a glide between them, both mixed (while the stage warms up, the
 // curve alone is heard).
-double CDravik::stageChannel(int32_t stage, int c, double v)
+double CDravik::stageChannel(int32_t stage, int c, double v, bool alone)
 {
     if (!highRunning())
         return stageShaper(stage, c)->shape(v);
-    const double high = m_pAntiAliased[stage]->processChannel(c, v);
+    const double high =
+        alone && c == 0 ? m_pAntiAliased[stage]->processAlone(v) : m_pAntiAliased[stage]->processChannel(c, v);
     if (m_highMix == 1.0)
         return high;
     const double plain = stageShaper(stage, c)->shape(v);
@@ -109,7 +110,7 @@ __attribute__((noinline)) DoublePair CDravik::glideBoth(int32_t stage, DoublePai
 
 // One frame of one channel through the whole chain, every object through
 // its own processSample/getOutput.
-double CDravik::runChain(int c, double x)
+double CDravik::runChain(int c, double x, bool alone)
 {
     auto filter = [](auto* stage, double v) {
         stage->processSample(v);
@@ -117,32 +118,32 @@ double CDravik::runChain(int c, double x)
     };
 
     double v = filter(m_pStageFilterA[c], chainInput(c, x));
-    v = stageChannel(0, c, v);
+    v = stageChannel(0, c, v, alone);
     v = filter(m_pGainNetwork[c], v);
 
     if (m_uVintMod == 0)
     {
         v = filter(m_pToneStack[c], v);
         v = filter(m_pStageFilterB[c], v) * static_cast<double>(m_fPush2);
-        v = stageChannel(1, c, v);
+        v = stageChannel(1, c, v, alone);
         v = filter(m_pCoupling1[c], v) * static_cast<double>(m_fPush3);
-        v = stageChannel(2, c, v);
+        v = stageChannel(2, c, v, alone);
         v = filter(m_pCoupling2[c], v) * static_cast<double>(m_fPush4);
-        v = stageChannel(3, c, v);
+        v = stageChannel(3, c, v, alone);
     }
     else
     {
         v = filter(m_pStageFilterB[c], v) * static_cast<double>(m_fPush2 * 0.5f);
-        v = stageChannel(1, c, v);
+        v = stageChannel(1, c, v, alone);
         v = filter(m_pCoupling1[c], v) * static_cast<double>(m_fPush3);
-        v = stageChannel(2, c, v);
+        v = stageChannel(2, c, v, alone);
         v = filter(m_pCoupling2[c], v) * static_cast<double>(m_fPush4);
-        v = stageChannel(3, c, v);
+        v = stageChannel(3, c, v, alone);
         v = filter(m_pToneStack[c], v) * 2.0;
     }
 
     v = m_pDCBlocker[c]->process(v);
-    double w = stageChannel(kTubeStages, c, v * static_cast<double>(m_fPAPush));
+    double w = stageChannel(kTubeStages, c, v * static_cast<double>(m_fPAPush), alone);
     w = w / static_cast<double>(m_fPAPushRoot);
 
     double y = w;
@@ -154,9 +155,10 @@ double CDravik::runChain(int c, double x)
 
 #if !ZELVAR_ENGINE_DELAYS_BLOCKS
 
+// In the product only a frame of one channel comes here.
 double CDravik::processChannel(int c, double x)
 {
-    return runChain(c, x);
+    return runChain(c, x, true);
 }
 
 void CDravik::flushChain()
@@ -354,6 +356,244 @@ void CDravik::processStereoRun(const float* const* inputs, float* const* outputs
     }
     m_fMeterValueOUTL = outLeft[frames - 1];
     m_fMeterValueOUTR = outRight[frames - 1];
+}
+
+// runChain(0, x, alone) over a run of samples, stage by stage: each filter
+// engine over the whole run in its groups, each curve or anti-aliased stage
+// with its state in registers. Every object sees the samples the frame form
+// gives it, in the same order, with the same arithmetic.
+template <int W, bool Fused>
+ZELVAR_ENGINE_INLINE void CDravik::monoRun(int32_t frames)
+{
+    double* const run = m_monoRun;
+    auto filter = [&](auto* stage, double gain) __attribute__((always_inline)) {
+        stage->stream().template processRun<W, Fused>(run, frames, 1);
+        if (gain != 1.0)
+            for (int32_t i = 0; i < frames; ++i)
+                run[i] = run[i] * gain;
+    };
+    auto shape = [&](int32_t k) __attribute__((always_inline)) {
+        if (!highRunning())
+            stageShaper(k, 0)->shapeRun(run, frames, 1.0);
+        else
+            m_pAntiAliased[k]->processRunAlone<Fused>(run, frames);
+    };
+
+    filter(m_pStageFilterA[0], 1.0);
+    shape(0);
+    filter(m_pGainNetwork[0], 1.0);
+    if (m_uVintMod == 0)
+    {
+        filter(m_pToneStack[0], 1.0);
+        filter(m_pStageFilterB[0], static_cast<double>(m_fPush2));
+        shape(1);
+        filter(m_pCoupling1[0], static_cast<double>(m_fPush3));
+        shape(2);
+        filter(m_pCoupling2[0], static_cast<double>(m_fPush4));
+        shape(3);
+    }
+    else
+    {
+        filter(m_pStageFilterB[0], static_cast<double>(m_fPush2 * 0.5f));
+        shape(1);
+        filter(m_pCoupling1[0], static_cast<double>(m_fPush3));
+        shape(2);
+        filter(m_pCoupling2[0], static_cast<double>(m_fPush4));
+        shape(3);
+        filter(m_pToneStack[0], 2.0);
+    }
+    CDCBlocker& blocker = *m_pDCBlocker[0];
+    const double paPush = static_cast<double>(m_fPAPush);
+    for (int32_t i = 0; i < frames; ++i)
+        run[i] = blocker.process(run[i]) * paPush;
+    shape(kTubeStages);
+    const double root = static_cast<double>(m_fPAPushRoot);
+    for (int32_t i = 0; i < frames; ++i)
+        run[i] = run[i] / root;
+    if (m_eCabSw == 0)
+        filter(m_pCabinet[0], 1.0);
+}
+
+#if ZELVAR_WIDE_VECTORS
+ZELVAR_WIDEST_TARGET void CDravik::monoRunWidest(int32_t frames)
+{
+    monoRun<8, true>(frames);
+}
+
+ZELVAR_WIDE_TARGET void CDravik::monoRunWide(int32_t frames)
+{
+    monoRun<4, true>(frames);
+}
+#endif
+
+void CDravik::monoRunPortable(int32_t frames)
+{
+    monoRun<2, false>(frames);
+}
+
+// A mono chain in "High" spends most of its time in the anti-aliased
+// stages, each a chain of recursive filters that must take its samples one
+// after the other, in vectors of which a mono stage fills half. Stage k + 1
+// works on the output of the filters after stage k, which for run r is
+// known once stage k has done run r. So with the span cut in runs, stage
+// k + 1's run r - 1 can go beside stage k's run r, in the other half of
+// the vectors: tube stages 1 and 2 as one pair, 3 and 4 as another, and the
+// power amp alone. Every object still sees its runs in order, each sample
+// with the same arithmetic, so the output is bit for bit runChain's.
+//
+// Step t takes run t up to the first pair and through it, run t - 1 from
+// the first pair through the second, run t - 2 from the second pair to the
+// output; a run lives three steps, in one of three buffers.
+template <int W, bool Fused>
+ZELVAR_ENGINE_INLINE void CDravik::monoPipeline(const float* in, float* out, int32_t frames)
+{
+    const int32_t runs = (frames + kRunFrames - 1) / kRunFrames;
+    auto length = [&](int32_t r) { return std::min(kRunFrames, frames - r * kRunFrames); };
+    auto buffer = [&](int32_t r) { return m_pipeline[r % 3]; };
+    auto filter = [&](auto* stage, double* v, int32_t n, double gain) __attribute__((always_inline)) {
+        stage->stream().template processRun<W, Fused>(v, n, 1);
+        if (gain != 1.0)
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = v[i] * gain;
+    };
+    // Stage `first` on run r beside stage `first` + 1 on run r - 1, as far
+    // as both exist; what is left of either runs alone.
+    auto pair = [&](int32_t first, int32_t r) __attribute__((always_inline)) {
+        const bool now = r >= 0 && r < runs, before = r >= 1 && r <= runs;
+        CAntiAliasedStage& a = *m_pAntiAliased[first];
+        CAntiAliasedStage& b = *m_pAntiAliased[first + 1];
+        const int32_t na = now ? length(r) : 0, nb = before ? length(r - 1) : 0;
+        const int32_t both = CAntiAliasedStage::canPair(a, b) ? std::min(na, nb) : 0;
+        if (both > 0)
+            CAntiAliasedStage::processRunPair<Fused>(a, buffer(r), b, buffer(r - 1), both);
+        if (na > both)
+            a.processRunAlone<Fused>(buffer(r) + both, na - both);
+        if (nb > both)
+            b.processRunAlone<Fused>(buffer(r - 1) + both, nb - both);
+    };
+    const bool silent = m_fStereoMono != 0 && m_fLeftRight != 0;
+    const bool gated = m_fNG2Threshold > kGateBypassDb;
+    const bool vintage = m_uVintMod != 0;
+    const double push2 = static_cast<double>(vintage ? m_fPush2 * 0.5f : m_fPush2);
+    const double push3 = static_cast<double>(m_fPush3), push4 = static_cast<double>(m_fPush4);
+    const double paPush = static_cast<double>(m_fPAPush), root = static_cast<double>(m_fPAPushRoot);
+    const float volume = m_fVolume, channelVolume = m_fCabVolL;
+
+    for (int32_t t = 0; t <= runs + 1; ++t)
+    {
+        if (t < runs)
+        {
+            double* v = buffer(t);
+            const int32_t n = length(t);
+            const float* x = in + t * kRunFrames;
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = chainDrive(silent ? 0.0 : static_cast<double>(x[i]));
+            if (gated)
+            {
+                CNoiseGate& gate = *m_pNoiseGate[0];
+                for (int32_t i = 0; i < n; ++i)
+                    v[i] = gate.process(v[i]);
+            }
+            filter(m_pStageFilterA[0], v, n, 1.0);
+        }
+        pair(0, t);
+        if (t < runs)
+        {
+            double* v = buffer(t);
+            const int32_t n = length(t);
+            filter(m_pGainNetwork[0], v, n, 1.0);
+            if (!vintage)
+                filter(m_pToneStack[0], v, n, 1.0);
+            filter(m_pStageFilterB[0], v, n, push2);
+        }
+        if (t >= 1 && t <= runs)
+            filter(m_pCoupling1[0], buffer(t - 1), length(t - 1), push3);
+        pair(2, t - 1);
+        if (t >= 1 && t <= runs)
+            filter(m_pCoupling2[0], buffer(t - 1), length(t - 1), push4);
+        if (t >= 2)
+        {
+            double* v = buffer(t - 2);
+            const int32_t n = length(t - 2);
+            if (vintage)
+                filter(m_pToneStack[0], v, n, 2.0);
+            CDCBlocker& blocker = *m_pDCBlocker[0];
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = blocker.process(v[i]) * paPush;
+            m_pAntiAliased[kTubeStages]->processRunAlone<Fused>(v, n);
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = v[i] / root;
+            if (m_eCabSw == 0)
+                filter(m_pCabinet[0], v, n, 1.0);
+            float* y = out + (t - 2) * kRunFrames;
+            for (int32_t i = 0; i < n; ++i)
+                y[i] = static_cast<float>(boundedOutput(v[i])) * volume * channelVolume;
+        }
+    }
+}
+
+#if ZELVAR_WIDE_VECTORS
+ZELVAR_WIDEST_TARGET void CDravik::monoPipelineWidest(const float* in, float* out, int32_t frames)
+{
+    monoPipeline<8, true>(in, out, frames);
+}
+
+ZELVAR_WIDE_TARGET void CDravik::monoPipelineWide(const float* in, float* out, int32_t frames)
+{
+    monoPipeline<4, true>(in, out, frames);
+}
+#endif
+
+void CDravik::monoPipelinePortable(const float* in, float* out, int32_t frames)
+{
+    monoPipeline<2, false>(in, out, frames);
+}
+
+void CDravik::processMonoPipeline(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames)
+{
+    const float* in = inputs[0] + offset;
+    float* out = outputs[0] + offset;
+#if ZELVAR_WIDE_VECTORS
+    if (useWidestVectors())
+        monoPipelineWidest(in, out, frames);
+    else if (useWideVectors())
+        monoPipelineWide(in, out, frames);
+    else
+#endif
+        monoPipelinePortable(in, out, frames);
+    m_fMeterValueINL = static_cast<float>(static_cast<double>(m_fTrim) * kMeterScale * static_cast<double>(in[frames - 1]));
+    m_fMeterValueOUTL = out[frames - 1];
+}
+
+// A run of frames on a mono bus, as processFrame leaves them: "Mono" +
+// "Right" reads the second sample of the frame, which a mono bus leaves at 0.
+void CDravik::processMonoRun(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames)
+{
+    const bool silent = m_fStereoMono != 0 && m_fLeftRight != 0;
+    const float* in = inputs[0] + offset;
+    for (int32_t i = 0; i < frames; ++i)
+        m_monoRun[i] = chainDrive(silent ? 0.0 : static_cast<double>(in[i]));
+    if (m_fNG2Threshold > kGateBypassDb)
+    {
+        CNoiseGate& gate = *m_pNoiseGate[0];
+        for (int32_t i = 0; i < frames; ++i)
+            m_monoRun[i] = gate.process(m_monoRun[i]);
+    }
+    m_fMeterValueINL = static_cast<float>(static_cast<double>(m_fTrim) * kMeterScale * static_cast<double>(in[frames - 1]));
+#if ZELVAR_WIDE_VECTORS
+    if (useWidestVectors())
+        monoRunWidest(frames);
+    else if (useWideVectors())
+        monoRunWide(frames);
+    else
+#endif
+        monoRunPortable(frames);
+    float* out = outputs[0] + offset;
+    const float volume = m_fVolume;
+    const float channelVolume = m_fCabVolL;
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = static_cast<float>(boundedOutput(m_monoRun[i])) * volume * channelVolume;
+    m_fMeterValueOUTL = out[frames - 1];
 }
 
 

@@ -780,3 +780,80 @@ TEST(Dravik, TurningTheGateThresholdClosesTheGateThere)
     EXPECT_LE(sharpest(sweep.out) / reference, std::max(sharpest(gainMove.out) / reference, 1.05));
 }
 #endif
+
+// Each layout's run of frames against the reference form frame by frame
+// (each channel through its own objects): a mono bus, a mono input spread
+// to both sides, and stereo; "Exact" and "High"; three presets. The riff
+// plays with the controls at rest, then "Quality" glides to the other
+// setting and back while "Gain" moves: bit for bit throughout.
+TEST(Dravik, EveryLayoutsRunsEqualTheReferenceBitForBit)
+{
+    struct Layout
+    {
+        const char* name;
+        int32_t channels;
+        bool spread;
+    };
+    const std::vector<float> riff = [] {
+        std::vector<float> r = zelvar::render::synthesizeGuitarRiff(48000);
+        r.resize(48000);
+        return r;
+    }();
+    for (const Layout layout : {Layout{"mono", 1, false}, Layout{"mono to stereo", 2, true}, Layout{"stereo", 2, false}})
+        for (const uint32_t quality : {CDravik::kQualityExact, CDravik::kQualityHigh})
+            for (const int preset : {0, 3, 7})
+            {
+                SCOPED_TRACE(std::string(layout.name) + (quality == CDravik::kQualityHigh ? ", High" : ", Exact") +
+                             ", preset " + std::to_string(preset));
+                auto fast = makeAmp(48000, quality);
+                auto reference = makeAmp(48000, quality);
+                reference->setReferenceChain(true);
+                for (CDravik* amp : {fast.get(), reference.get()})
+                {
+                    for (int32_t p = 0; p < CDravik::kControlCount; ++p)
+                        amp->setControlPlain(p, static_cast<float>(amp->controls().at(p)->presetValues[preset]));
+                    amp->prepareStream();
+                }
+                constexpr int32_t kBlock = 512;
+                std::vector<float> left(kBlock), right(kBlock), outFast[2], outReference[2];
+                for (auto* out : {outFast, outReference})
+                    out[0].resize(kBlock), out[1].resize(kBlock);
+                for (int32_t done = 0, block = 0; done + kBlock <= static_cast<int32_t>(riff.size());
+                     done += kBlock, ++block)
+                {
+                    if (block == 40 || block == 60)
+                    {
+                        const uint32_t other = block == 40 ? 1 - quality : quality;
+                        fast->setQuality(other);
+                        reference->setQuality(other);
+                    }
+                    if (block >= 40 && block < 70 && block % 3 == 0)
+                        for (CDravik* amp : {fast.get(), reference.get()})
+                            amp->setControlNormalized(0, static_cast<float>(block % 7) / 7.0f, true);
+                    for (int32_t i = 0; i < kBlock; ++i)
+                    {
+                        left[static_cast<size_t>(i)] = riff[static_cast<size_t>(done + i)];
+                        right[static_cast<size_t>(i)] =
+                            layout.spread ? left[static_cast<size_t>(i)] : -0.7f * left[static_cast<size_t>(i)];
+                    }
+                    const float* in[2] = {left.data(), right.data()};
+                    float* a[2] = {outFast[0].data(), outFast[1].data()};
+                    float* b[2] = {outReference[0].data(), outReference[1].data()};
+                    // In runs of varied length, as the frames between MIDI
+                    // events come.
+                    for (int32_t at = 0, length = 1; at < kBlock; at += length, length = length * 3 % 257 + 1)
+                    {
+                        const int32_t n = std::min(length, kBlock - at);
+                        const float* inAt[2] = {in[0] + at, in[1] + at};
+                        float* aAt[2] = {a[0] + at, a[1] + at};
+                        float* bAt[2] = {b[0] + at, b[1] + at};
+                        fast->processFrameRun(inAt, aAt, layout.channels, n);
+                        reference->processFrameRun(inAt, bAt, layout.channels, n);
+                    }
+                    for (int32_t c = 0; c < layout.channels; ++c)
+                        ASSERT_EQ(std::memcmp(a[c], b[c], sizeof(float) * kBlock), 0)
+                            << "block " << block << ", channel " << c;
+                }
+                EXPECT_GT(std::fabs(outFast[0][100]), 0.0f);
+            }
+}
