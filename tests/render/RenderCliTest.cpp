@@ -90,24 +90,39 @@ protected:
 
 TEST_F(RenderCliTest, PassThroughReturnsTheInputSampleForSample)
 {
+    // A mono input renders into stereo unless --layout says otherwise: the
+    // one channel on both sides of the output.
     struct Case
     {
         int channels;
         int rate;
-        const char* block;
+        const char* options;
+        int outputChannels;
     };
-    for (const Case& c : {Case{1, 44100, "512"}, Case{2, 48000, "100"}, Case{2, 96000, "1"}})
+    for (const Case& c : {Case{1, 44100, "--block 512", 2}, Case{1, 44100, "--block 64 --layout mono", 1},
+                          Case{1, 48000, "--layout mono-stereo", 2}, Case{1, 48000, "--layout stereo", 2},
+                          Case{2, 48000, "--block 100", 2}, Case{2, 96000, "--block 1 --layout stereo", 2}})
     {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels, " + c.options);
         const AudioData in = noise(c.channels, 3001, c.rate, static_cast<unsigned>(c.rate));
         const std::string input = write("in.wav", in);
         const fs::path output = dir / "out.wav";
-        const RunResult r = run(std::string("--quiet --block ") + c.block + " " + q(input) + " " + q(output));
+        const RunResult r = run(std::string("--quiet ") + c.options + " " + q(input) + " " + q(output));
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_TRUE(r.output.empty()) << r.output;
         const AudioData out = read(output.string());
         EXPECT_EQ(out.sampleRate, c.rate);
-        ASSERT_EQ(out.channelCount(), c.channels);
-        EXPECT_EQ(out.channels, in.channels) << c.channels << " channels at " << c.rate;
+        ASSERT_EQ(out.channelCount(), c.outputChannels);
+        for (int k = 0; k < c.outputChannels; ++k)
+            EXPECT_EQ(out.channels[static_cast<size_t>(k)], in.channels[static_cast<size_t>(std::min(k, c.channels - 1))]);
+    }
+    // A stereo input runs stereo; an unknown layout is refused.
+    const std::string stereo = write("in.wav", noise(2, 100, 48000, 1));
+    for (const char* wrong : {"--layout mono", "--layout quad"})
+    {
+        const RunResult r = run(std::string("--quiet ") + wrong + " " + q(stereo) + " " + q(dir / "out.wav"));
+        EXPECT_NE(r.status, 0) << wrong;
+        EXPECT_NE(r.output.find("zelvar-render: "), std::string::npos) << r.output;
     }
 }
 

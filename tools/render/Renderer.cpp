@@ -118,26 +118,56 @@ std::string Renderer::describeParameters() const
     return out.str();
 }
 
+bool parseLayout(const std::string& text, Layout& layout)
+{
+    for (const Layout candidate : {Layout::Mono, Layout::MonoToStereo, Layout::Stereo})
+        if (text == layoutName(candidate))
+        {
+            layout = candidate;
+            return true;
+        }
+    return false;
+}
+
+const char* layoutName(Layout layout)
+{
+    switch (layout)
+    {
+        case Layout::Mono: return "mono";
+        case Layout::MonoToStereo: return "mono-stereo";
+        case Layout::Stereo: return "stereo";
+        case Layout::Automatic: break;
+    }
+    return "automatic";
+}
+
 bool Renderer::render(const AudioData& input, int blockSize, AudioData& output, RenderReport& report,
-                      const std::function<void(double)>& progress)
+                      const std::function<void(double)>& progress, Layout layout)
 {
     const int channels = input.channelCount();
     if (channels < 1 || channels > 2)
         return fail("only mono and stereo input can be rendered");
     if (blockSize < 1)
         return fail("the block size must be at least 1");
+    if (layout == Layout::Automatic)
+        layout = channels == 1 ? Layout::MonoToStereo : Layout::Stereo;
+    if (channels == 2 && layout != Layout::Stereo)
+        return fail(std::string("a stereo input runs stereo, not ") + layoutName(layout));
 
-    // Mono runs as mono where the plug-in allows it, otherwise as stereo
-    // with the one channel fed to both sides and the left one kept.
-    int processChannels = channels;
+    // The buses asked for, then the nearest ones the plug-in takes: stereo
+    // with the mono input on both sides.
     const SpeakerArrangement mono = SpeakerArr::kMono, stereo = SpeakerArr::kStereo;
-    if (instance_->setBusArrangements(channels == 1 ? mono : stereo, channels == 1 ? mono : stereo) != kResultOk)
+    int inputChannels = layout == Layout::Stereo ? 2 : 1;
+    const int outputChannels = layout == Layout::Mono ? 1 : 2;
+    if (instance_->setBusArrangements(inputChannels == 1 ? mono : stereo, outputChannels == 1 ? mono : stereo) !=
+        kResultOk)
     {
-        if (channels == 1 && instance_->setBusArrangements(stereo, stereo) == kResultOk)
-            processChannels = 2;
-        else if (channels == 2)
-            return fail("the plug-in does not process stereo");
+        if (instance_->setBusArrangements(stereo, stereo) != kResultOk)
+            return fail(std::string("the plug-in takes neither ") + layoutName(layout) + " nor stereo");
+        inputChannels = 2;
     }
+    const int processChannels = std::max(inputChannels, outputChannels);
+    rendered_ = layout;
     if (instance_->setupProcessing(input.sampleRate, blockSize) != kResultOk)
         return fail("the plug-in refused " + std::to_string(input.sampleRate) + " Hz with blocks of " +
                     std::to_string(blockSize));
@@ -158,7 +188,7 @@ bool Renderer::render(const AudioData& input, int blockSize, AudioData& output, 
     std::vector<double> meterValues(meters.size(), 0.0);
 
     host::ProcessConfig config;
-    config.inputChannels = processChannels;
+    config.inputChannels = inputChannels;
     config.outputChannels = processChannels;
     config.maxBlock = blockSize;
     config.sampleRate = input.sampleRate;
@@ -168,13 +198,13 @@ bool Renderer::render(const AudioData& input, int blockSize, AudioData& output, 
         buffers.inputChanges().add(id, 0, value);
 
     output.sampleRate = input.sampleRate;
-    output.channels.assign(static_cast<size_t>(channels), std::vector<float>(total, 0.0f));
+    output.channels.assign(static_cast<size_t>(outputChannels), std::vector<float>(total, 0.0f));
 
     const auto started = std::chrono::steady_clock::now();
     for (size_t done = 0; done < total;)
     {
         const auto n = static_cast<int32>(std::min<size_t>(static_cast<size_t>(blockSize), total - done));
-        for (int c = 0; c < processChannels; ++c)
+        for (int c = 0; c < inputChannels; ++c)
         {
             const auto& source = input.channels[static_cast<size_t>(std::min(c, channels - 1))];
             float* in = buffers.input(c);
@@ -186,7 +216,7 @@ bool Renderer::render(const AudioData& input, int blockSize, AudioData& output, 
             instance_->deactivate();
             return fail("the plug-in failed to process a block");
         }
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < outputChannels; ++c)
             std::copy(buffers.output(c), buffers.output(c) + n, output.channels[static_cast<size_t>(c)].begin() +
                                                                      static_cast<std::ptrdiff_t>(done));
         for (size_t m = 0; m < meters.size(); ++m)

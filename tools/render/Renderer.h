@@ -30,6 +30,22 @@ struct RenderReport
     std::vector<MeterReading> meters;
 };
 
+// The buses the plug-in runs on. A mono input can run mono, into stereo (the
+// one channel feeding both sides) or as stereo with the channel on both
+// inputs; a stereo input runs stereo. Automatic: a mono input into stereo,
+// which is what a guitarist wants from an amplifier.
+enum class Layout
+{
+    Automatic,
+    Mono,
+    MonoToStereo,
+    Stereo,
+};
+
+// "mono", "mono-stereo", "stereo"; false for anything else.
+bool parseLayout(const std::string& text, Layout& layout);
+const char* layoutName(Layout layout);
+
 class Renderer
 {
 public:
@@ -51,10 +67,15 @@ public:
 
     std::string describeParameters() const;
 
-    // Processes `input` (mono or stereo) at its own rate, followed by the
-    // plug-in's tail of silence. `progress` gets the fraction done.
+    // Processes `input` (mono or stereo) at its own rate on `layout`,
+    // followed by the plug-in's tail of silence. The output has one channel
+    // for Mono, two otherwise. A plug-in that refuses the layout runs on the
+    // nearest one it takes: stereo with the mono input on both sides, the
+    // left output kept for Mono. `progress` gets the fraction done.
     bool render(const AudioData& input, int blockSize, AudioData& output, RenderReport& report,
-                const std::function<void(double)>& progress = {});
+                const std::function<void(double)>& progress = {}, Layout layout = Layout::Automatic);
+    // The layout the last render ran on.
+    Layout renderedLayout() const { return rendered_; }
 
 private:
     bool fail(const std::string& message);
@@ -64,6 +85,7 @@ private:
     std::unique_ptr<host::PluginInstance> instance_;
     // Values chosen before rendering, sent to the processor in its first block.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> pending_;
+    Layout rendered_ = Layout::Automatic;
 };
 
 } // namespace zelvar::render

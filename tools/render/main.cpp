@@ -42,6 +42,12 @@ options:
   --state-in FILE     restore the plug-in's state from FILE first
   --state-out FILE    save the plug-in's state (after the settings) to FILE
   --block N           process in blocks of N frames (default 512)
+  --layout L          the buses the plug-in runs on: mono, mono-stereo (a
+                      mono input into stereo, both sides fed) or stereo.
+                      A mono input renders mono-stereo unless told
+                      otherwise, as a guitarist wants from an amplifier:
+                      the output is then stereo. A stereo input renders
+                      stereo
   --list-params       list ID, title, units, range or items, default and
                       current value of every parameter, then exit
   --list-presets      list the preset names, then exit
@@ -68,6 +74,7 @@ struct Options
     std::string stateIn;
     std::string stateOut;
     int block = 512;
+    Layout layout = Layout::Automatic;
     bool listParams = false;
     bool listPresets = false;
     bool demo = false;
@@ -142,6 +149,16 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
                 return false;
             }
             o.block = static_cast<int>(n);
+        }
+        else if (a == "--layout")
+        {
+            if (!value(i, "--layout", v))
+                return false;
+            if (!parseLayout(v, o.layout))
+            {
+                error = "--layout is mono, mono-stereo or stereo, got \"" + v + "\"";
+                return false;
+            }
         }
         else if (a == "--list-params")
             o.listParams = true;
@@ -281,6 +298,8 @@ int runDemo(const Options& o)
     for (const auto& name : presets)
         nameWidth = std::max(nameWidth, displayWidth(name));
 
+    std::printf("the riff (mono, 48 kHz) through every preset, %s:\n",
+                o.layout == Layout::Mono ? "mono" : "into stereo");
     for (size_t i = 0; i < presets.size(); ++i)
     {
         Renderer renderer(o.plugin);
@@ -290,7 +309,7 @@ int runDemo(const Options& o)
             return failWith(renderer.error());
         AudioData out;
         RenderReport report;
-        if (!renderer.render(riff, o.block, out, report))
+        if (!renderer.render(riff, o.block, out, report, {}, o.layout == Layout::Mono ? Layout::Mono : Layout::MonoToStereo))
             return failWith(renderer.error());
         const std::string path = (fs::path(o.demoDir) / (fileNameFor(presets[i]) + ".wav")).string();
         std::string error;
@@ -303,6 +322,29 @@ int runDemo(const Options& o)
                     padding.c_str(), formatDb(levels.peakDb).c_str(), formatDb(levels.rmsDb).c_str(),
                     report.seconds > 0 ? seconds / report.seconds : 0.0, path.c_str());
     }
+
+    // One preset's speed on each layout, as a track would run it.
+    const std::string timed = hasPresets && presets.size() > 3 ? "3" : "0";
+    std::string line = "speed of preset " + timed + " by layout:";
+    const char* separator = " ";
+    for (const Layout layout : {Layout::Mono, Layout::MonoToStereo, Layout::Stereo})
+    {
+        AudioData input = riff;
+        if (layout == Layout::Stereo)
+            input.channels.push_back(riff.channels[0]);
+        Renderer renderer(o.plugin);
+        AudioData out;
+        RenderReport report;
+        if (!renderer.ok() || (hasPresets && !renderer.selectPreset(timed)) ||
+            !renderer.render(input, o.block, out, report, {}, layout))
+            return failWith(renderer.error());
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "%s%s %.0fx", separator, layoutName(layout),
+                      report.seconds > 0 ? static_cast<double>(out.frames()) / out.sampleRate / report.seconds : 0.0);
+        line += figure;
+        separator = ", ";
+    }
+    std::printf("%s real time\n", line.c_str());
     return 0;
 }
 
@@ -328,7 +370,8 @@ int runLatency(const Options& o)
     constexpr size_t kImpulseAt = 1000;
     AudioData silence;
     silence.sampleRate = o.latencyRate;
-    silence.channels.assign(2, std::vector<float>(static_cast<size_t>(o.latencyRate), 0.0f));
+    const bool monoInput = o.layout == Layout::Mono || o.layout == Layout::MonoToStereo;
+    silence.channels.assign(monoInput ? 1 : 2, std::vector<float>(static_cast<size_t>(o.latencyRate), 0.0f));
     AudioData impulse = silence;
     for (auto& channel : impulse.channels)
         channel[kImpulseAt] = 0.5f;
@@ -341,7 +384,7 @@ int runLatency(const Options& o)
         if (!renderer.ok() || !configure(renderer, o))
             return failWith(renderer.error());
         RenderReport report;
-        if (!renderer.render(k == 0 ? silence : impulse, o.block, outputs[k], report))
+        if (!renderer.render(k == 0 ? silence : impulse, o.block, outputs[k], report, {}, o.layout))
             return failWith(renderer.error());
         reported = renderer.instance()->processor()->getLatencySamples();
     }
@@ -418,7 +461,7 @@ int main(int argc, char** argv)
     AudioData output;
     RenderReport report;
     Progress progress(!o.quiet);
-    if (!renderer.render(input, o.block, output, report, std::ref(progress)))
+    if (!renderer.render(input, o.block, output, report, std::ref(progress), o.layout))
         return failWith(renderer.error());
     if (!writeAudioFile(outputPath, output, error))
         return failWith(error);
