@@ -63,19 +63,26 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
                 std::to_string(maxFrames) + " frames";
         return false;
     }
-    // The plug-in runs in stereo, a single guitar feeding both sides: its
+    // The plug-in plays into stereo, a single guitar feeding both sides: its
     // two cabinets, its width and its own choice of a mono source (the
-    // panel's Mode/Source switches) all work as on a stereo track. Only a
-    // plug-in without stereo gets the guitar in mono.
-    processChannels_ = 2;
-    if (instance_.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk)
+    // panel's Mode/Source switches) all work as on a stereo track. A single
+    // guitar goes in on a mono input, as on a DAW's mono track; to a
+    // plug-in that does not take that, on both inputs of a stereo one. Only
+    // a plug-in without stereo gets the guitar in mono.
+    pluginInputs_ = inputChannels_;
+    pluginOutputs_ = 2;
+    if (inputChannels_ == 2 || instance_.setBusArrangements(SpeakerArr::kMono, SpeakerArr::kStereo) != kResultOk)
     {
-        processChannels_ = 1;
-        if (inputChannels_ == 2 || instance_.setBusArrangements(SpeakerArr::kMono, SpeakerArr::kMono) != kResultOk)
+        pluginInputs_ = 2;
+        if (instance_.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk)
         {
-            error = inputChannels_ == 2 ? "the plug-in does not process stereo"
-                                        : "the plug-in processes neither stereo nor mono";
-            return false;
+            pluginInputs_ = pluginOutputs_ = 1;
+            if (inputChannels_ == 2 || instance_.setBusArrangements(SpeakerArr::kMono, SpeakerArr::kMono) != kResultOk)
+            {
+                error = inputChannels_ == 2 ? "the plug-in does not process stereo"
+                                            : "the plug-in processes neither stereo nor mono";
+                return false;
+            }
         }
     }
     // Hosts switch the event input on to send MIDI; a plug-in without one
@@ -89,8 +96,8 @@ bool LiveEngine::prepare(double sampleRate, int maxFrames, std::string& error)
     }
 
     host::ProcessConfig config;
-    config.inputChannels = processChannels_;
-    config.outputChannels = processChannels_;
+    config.inputChannels = pluginInputs_;
+    config.outputChannels = pluginOutputs_;
     config.maxBlock = maxFrames;
     config.sampleRate = sampleRate;
     config.processMode = kRealtime;
@@ -277,12 +284,12 @@ void LiveEngine::process(const float* const* inputs, float* const* outputs, int 
     for (int i = 0; i < midiCount; ++i)
         translateMidi(midi[i], frames);
 
-    for (int c = 0; c < processChannels_; ++c)
+    for (int c = 0; c < pluginInputs_; ++c)
         std::memcpy(buffers_->input(c), inputs[std::min(c, inputChannels_ - 1)], sizeof(float) * static_cast<std::size_t>(frames));
     if (buffers_->process(instance_.processor(), frames) == kResultOk)
     {
         for (int c = 0; c < kOutputChannels; ++c)
-            std::memcpy(outputs[c], buffers_->output(std::min(c, processChannels_ - 1)),
+            std::memcpy(outputs[c], buffers_->output(std::min(c, pluginOutputs_ - 1)),
                         sizeof(float) * static_cast<std::size_t>(frames));
         reportOutputChanges();
     }

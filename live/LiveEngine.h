@@ -102,7 +102,9 @@ private:
 
     host::PluginInstance& instance_;
     const int inputChannels_;
-    int processChannels_ = 0;
+    // The plug-in's buses: one or two inputs, one or two outputs.
+    int pluginInputs_ = 0;
+    int pluginOutputs_ = 0;
     std::unique_ptr<host::ProcessBuffers> buffers_;
     std::atomic<double> preparedRate_{0.0};
     std::atomic<int> preparedFrames_{0};

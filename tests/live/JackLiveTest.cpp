@@ -187,12 +187,12 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     // The same signal after half a second of silence, through the renderer
     // from the saved state: by then both have settled from their start.
     constexpr std::size_t kLead = kRate / 2;
-    // The guitar on both sides of a stereo file, as zelvar-live feeds it.
+    // A mono file into stereo, as zelvar-live feeds the plug-in (and the
+    // renderer does by default).
     zelvar::render::AudioData input;
     input.sampleRate = kRate;
     input.channels.assign(1, std::vector<float>(kLead, 0.0f));
     input.channels[0].insert(input.channels[0].end(), signal.begin(), signal.end());
-    input.channels.push_back(input.channels[0]);
     std::string error;
     ASSERT_TRUE(zelvar::render::writeAudioFile((config_ / "in.wav").string(), input, error)) << error;
     ChildProcess render({ZELVAR_RENDER_EXE, "--quiet", "--state-in", statePath().string(),
