@@ -129,7 +129,7 @@ TEST_F(HostileInputTest, HostileSessionsNeverPoisonTheOutput)
         int32_t in, out;
     };
     uint32_t seed = 1;
-    for (const Layout layout : {Layout{1, 1}, Layout{2, 2}})
+    for (const Layout layout : {Layout{1, 1}, Layout{1, 2}, Layout{2, 2}})
         for (const double quality : {0.0, 1.0})
             for (const double rate : {44100.0, 96000.0})
             {

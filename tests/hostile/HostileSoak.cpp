@@ -21,17 +21,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hostile-soak: %s\n", module.error().c_str());
         return 2;
     }
-    const int32_t layouts[][2] = {{1, 1}, {2, 2}};
+    const int32_t layouts[][2] = {{1, 1}, {1, 2}, {2, 2}};
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::ratio<60>>(minutes);
     int sessions = 0;
     while (std::chrono::steady_clock::now() < end)
     {
         zelvar::hostile::SessionConfig config;
-        const int32_t* layout = layouts[seed % 2];
+        const int32_t* layout = layouts[seed % 3];
         config.inputChannels = layout[0];
         config.outputChannels = layout[1];
-        config.quality = (seed / 2) % 2 ? 1.0 : 0.0;
-        config.sampleRate = (seed / 4) % 2 ? 96000.0 : 44100.0;
+        config.quality = (seed / 3) % 2 ? 1.0 : 0.0;
+        config.sampleRate = (seed / 6) % 2 ? 96000.0 : 44100.0;
         config.seed = seed++;
         config.seconds = 30.0;
         const zelvar::hostile::SessionReport report = zelvar::hostile::runSession(module, config);
