@@ -34,7 +34,7 @@ void fill(ProcessBuffers& buffers)
 {
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    for (int32 c = 0; c < kChannels; ++c)
+    for (int32 c = 0; c < buffers.inputChannels(); ++c)
         for (int32 i = 0; i < kBlock; ++i)
             buffers.input(c)[i] = dist(rng);
 }
@@ -106,24 +106,38 @@ enum class Quality
     High
 };
 
-// Factory preset 3 on a started stereo instance, "Quality" set in the
-// buffers' next block.
-bool startPreset3(PluginInstance& instance, ProcessBuffers& buffers, Quality quality)
+// The buses: mono in and out, mono in and stereo out, stereo.
+struct Layout
+{
+    int32 inputs, outputs;
+};
+constexpr Layout kStereo{2, 2};
+
+SpeakerArrangement arrangement(int32 channels)
+{
+    return channels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
+}
+
+// Factory preset 3 on a started instance, "Quality" set in the buffers'
+// next block.
+bool startPreset3(PluginInstance& instance, ProcessBuffers& buffers, Quality quality, Layout layout = kStereo)
 {
     const auto programs = instance.findParameter("Factory Presets");
     const auto qualityParameter = instance.findParameter("Quality");
     if (!instance.ok() || !programs || !qualityParameter ||
         instance.setNormalized(programs->id, 3.0 / 8.0) != kResultOk ||
-        instance.setBusArrangements(SpeakerArr::kStereo, SpeakerArr::kStereo) != kResultOk ||
+        instance.setBusArrangements(arrangement(layout.inputs), arrangement(layout.outputs)) != kResultOk ||
         instance.setupProcessing(kRate, kBlock, kSample32, kRealtime) != kResultOk || instance.activate() != kResultOk)
         return false;
     buffers.inputChanges().add(qualityParameter->id, 0, quality == Quality::High ? 1.0 : 0.0);
     return true;
 }
 
-ProcessConfig realtimeConfig()
+ProcessConfig realtimeConfig(Layout layout = kStereo)
 {
     ProcessConfig config;
+    config.inputChannels = layout.inputs;
+    config.outputChannels = layout.outputs;
     config.maxBlock = kBlock;
     config.sampleRate = kRate;
     config.processMode = kRealtime;
@@ -134,7 +148,7 @@ ProcessConfig realtimeConfig()
 // a knob moved every block: "Gain" (a gain-network redesign) or "Cab" (a new
 // cabinet).
 void runAmplifier(benchmark::State& state, const char* movedKnob, Quality quality = Quality::High,
-                  const char* bundle = ZELVAR_BUNDLE)
+                  const char* bundle = ZELVAR_BUNDLE, Layout layout = kStereo)
 {
     Module module(bundle);
     if (!module.ok())
@@ -144,9 +158,9 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, Quality qualit
     }
     PluginInstance instance(module);
     const auto knob = movedKnob ? instance.findParameter(movedKnob) : std::nullopt;
-    ProcessBuffers buffers(realtimeConfig());
+    ProcessBuffers buffers(realtimeConfig(layout));
     fill(buffers);
-    if ((movedKnob && !knob) || !startPreset3(instance, buffers, quality))
+    if ((movedKnob && !knob) || !startPreset3(instance, buffers, quality, layout))
     {
         state.SkipWithError("could not start the amplifier");
         return;
@@ -177,6 +191,32 @@ void BM_AmplifierPreset3Exact(benchmark::State& state)
     runAmplifier(state, nullptr, Quality::Exact);
 }
 BENCHMARK(BM_AmplifierPreset3Exact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same on a mono track: mono in and out, and mono in with stereo out
+// (the guitar into both sides). "per_frame" is per frame of the layout.
+void BM_AmplifierPreset3MonoToMono(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::High, ZELVAR_BUNDLE, Layout{1, 1});
+}
+BENCHMARK(BM_AmplifierPreset3MonoToMono)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AmplifierPreset3MonoToMonoExact(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::Exact, ZELVAR_BUNDLE, Layout{1, 1});
+}
+BENCHMARK(BM_AmplifierPreset3MonoToMonoExact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AmplifierPreset3MonoToStereo(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::High, ZELVAR_BUNDLE, Layout{1, 2});
+}
+BENCHMARK(BM_AmplifierPreset3MonoToStereo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AmplifierPreset3MonoToStereoExact(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::Exact, ZELVAR_BUNDLE, Layout{1, 2});
+}
+BENCHMARK(BM_AmplifierPreset3MonoToStereoExact)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same amplifier ("Exact") built on the block-delayed fast engines the
 // product ran on before its engines lost their delay (825 samples of it),

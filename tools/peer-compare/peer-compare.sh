@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Times guitarix's stereo amplifier (Debian guitarix-lv2, through our lilv
-# host lv2-render) and Zelvar's factory preset 3 at a "Quality" (through
-# zelvar-render) on the same stereo 48 kHz riff, alternating the two so both see the same
+# Times guitarix's amplifier (Debian guitarix-lv2, through our lilv host
+# lv2-render) and Zelvar's factory preset 3 at a "Quality" (through
+# zelvar-render) on the same 48 kHz riff, alternating the two so both see the same
 # machine conditions, and prints the best speed of each and their ratio (the
 # best run is the one least disturbed by whatever else the machine is doing),
 # then the medians.
 #
-#   peer-compare.sh [BUILD_DIR] [REPETITIONS] [QUALITY]   (defaults: build, 5, High)
+#   peer-compare.sh [BUILD_DIR] [REPETITIONS] [QUALITY] [LAYOUT]
+#                   (defaults: build, 5, High, stereo)
+#
+# LAYOUT stereo: guitarix's stereo amplifier GUITARIX_ST against Zelvar on
+# stereo buses, the riff in both channels; mono: guitarix's mono amplifier
+# GUITARIX against Zelvar on mono buses, a mono riff.
 #
 # guitarix oversamples its tube stages, so "High" (Zelvar's anti-aliased
 # stages, the default) is the like-for-like comparison; "Exact" runs the
@@ -22,7 +27,13 @@ set -euo pipefail
 build=${1:-build}
 reps=${2:-5}
 quality=${3:-High}
-guitarix_uri='http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST'
+layout=${4:-stereo}
+case $layout in
+  stereo) guitarix_uri='http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST'; channels=2 ;;
+  mono) guitarix_uri='http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX'; channels=1 ;;
+  *) echo "peer-compare: LAYOUT is stereo or mono" >&2; exit 1 ;;
+esac
+guitarix_name=${guitarix_uri##*#}
 preset=3
 
 lv2_render=$build/tools/peer-compare/lv2-render
@@ -50,7 +61,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 riff=$work/riff.wav
-"$peer_riff" "$riff" 48000
+"$peer_riff" "$riff" 48000 "$channels"
 
 now() { date +%s.%N; }
 # The largest and the median of the numbers on standard input.
@@ -65,7 +76,7 @@ for ((i = 1; i <= reps; ++i)); do
     { cat "$work/gx.err" >&2; exit 1; }
   t1=$(now)
   # Not --quiet: zelvar-render's report carries its own processing speed.
-  "$zelvar_render" --preset "$preset" --set "Quality=$quality" "$riff" "$work/zelvar.wav" 2>"$work/zv.log" ||
+  "$zelvar_render" --preset "$preset" --set "Quality=$quality" --layout "$layout" "$riff" "$work/zelvar.wav" 2>"$work/zv.log" ||
     { cat "$work/zv.log" >&2; exit 1; }
   t2=$(now)
   sed -n 's/^speed: *\([0-9.]*\)x real time.*/\1/p' "$work/gx.log" >>"$work/gx.speed"
@@ -80,14 +91,14 @@ if [ "$(wc -l <"$work/gx.speed")" -ne "$reps" ] || [ "$(wc -l <"$work/zv.speed")
 fi
 
 preset_name=$("$zelvar_render" --list-presets | awk -v p="$preset" '$1 == p { $1 = ""; sub(/^ +/, ""); print }')
-echo "riff: $(awk '/^time:/ { print $(NF - 3) }' "$work/gx.log") s stereo at 48 kHz, blocks of 512, $reps runs each"
+echo "riff: $(awk '/^time:/ { print $(NF - 3) }' "$work/gx.log") s $layout at 48 kHz, blocks of 512, $reps runs each"
 echo "guitarix output: $(sed -n 's/^output: //p' "$work/gx.log"); Zelvar output: $(sed -n 's/^output: //p' "$work/zv.log")"
 printf 'whole process (loading and file I/O included), median: guitarix %.3f s, Zelvar %.3f s\n' \
   "$(median <"$work/gx.wall")" "$(median <"$work/zv.wall")"
 report() {
-  awk -v gx="$2" -v zv="$3" -v name="$preset_name" -v p="$preset" -v q="$quality" -v what="$1" 'BEGIN {
-    printf "%sguitarix GUITARIX_ST: %.1fx real time; Zelvar preset %s (%s), Quality %s: %.1fx real time; Zelvar/guitarix = %.3f\n",
-           what, gx, p, name, q, zv, zv / gx }'
+  awk -v gx="$2" -v zv="$3" -v name="$preset_name" -v p="$preset" -v q="$quality" -v what="$1" -v g="$guitarix_name" -v l="$layout" 'BEGIN {
+    printf "%sguitarix %s: %.1fx real time; Zelvar preset %s (%s), Quality %s, %s: %.1fx real time; Zelvar/guitarix = %.3f\n",
+           what, g, gx, p, name, q, l, zv, zv / gx }'
 }
 report "median: " "$(median <"$work/gx.speed")" "$(median <"$work/zv.speed")"
 report "" "$(best <"$work/gx.speed")" "$(best <"$work/zv.speed")"
