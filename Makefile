@@ -84,6 +84,7 @@ test: build
 # The Windows suite compares its output with the Linux build's, so the
 # Linux build comes first.
 test-windows: build
+	@bash scripts/build-windows-deps.sh $(WIN_BUILD_DIR)/deps
 	@cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64.cmake -DZELVAR_EDITOR=ON \
 	       -DZELVAR_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR) >/dev/null
 	@cmake --build $(WIN_BUILD_DIR) -j $(JOBS)

@@ -37,6 +37,8 @@ other_packages=(
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
   g++-mingw-w64-x86-64-posix # the Windows x64 cross build (make test-windows)
+  curl xz-utils patch        # its libsndfile and libsamplerate, built from Debian's sources
+                             # (scripts/build-windows-deps.sh fetches, unpacks and patches them)
   wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
   libstb-dev                 # PNG decoding and encoding for the Windows build's GDI back end (header-only)
 )
