@@ -4,6 +4,8 @@
 #include "amp/DCBlocker.h"
 #include "amp/NoiseGate.h"
 #include "amp/TableShaper.h"
+#include "amp/UserCabinet.h"
+#include "resources/CabinetBank.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/WideVectors.h"
@@ -26,6 +28,11 @@ constexpr uint32_t kStageTypeB = 8;
 constexpr uint32_t kCouplingType = 1;
 
 constexpr float kCornerHz = 5.0f;
+
+// The crossfade between cabinets, and the silence after which the bank's
+// engine holds nothing of what it heard (its response and two blocks).
+constexpr double kCabinetFadeSeconds = 0.02;
+constexpr int32_t kBankDrainFrames = kCabinetSize + 2 * kCabinetBlock;
 
 // Every control acts as soon as it changes, the gate's times and threshold
 // and the coupling networks' guitar type included. The measuring builds on
@@ -87,11 +94,16 @@ CDravik::CDravik()
     wantsAllMidi = false;
     processesFrameRuns = true;
     hasEditor = true;
+    // The measuring builds stay as they were specified.
+    acceptsUserImpulse = ZELVAR_ENGINE_DELAYS_BLOCKS == 0;
 }
 
 CDravik::~CDravik()
 {
     deleteObjects();
+    delete m_userCurrent;
+    delete m_userOld;
+    delete m_userRetired;
 }
 
 void CDravik::deleteObjects()
@@ -191,6 +203,8 @@ void CDravik::configure(bool flatWindows)
     // The anti-aliased stages after their curves, for the rate.
     for (CAntiAliasedStage* stage : m_pAntiAliased)
         stage->prepare(static_cast<double>(fs));
+    m_fadeLength = std::max(1, static_cast<int32_t>(std::lround(kCabinetFadeSeconds * static_cast<double>(fs))));
+    settleCabinet();
     m_highStep = fs > 0 ? 1.0 / (0.01 * static_cast<double>(fs)) : 1.0;
     m_warmingFrames = std::max(1, static_cast<int32_t>(0.005 * static_cast<double>(fs)));
     m_warming = 0;
@@ -300,6 +314,205 @@ bool CDravik::onControlChange(uint32_t controlId)
     return true;
 }
 
+// ---- the player's cabinet ----
+
+// The bank's recorded cabinets, models of real ones, as they play with the
+// mixer at its defaults: every fifth of the 576 microphone set-ups, a
+// stride that meets every cabinet, session, position, distance,
+// environment and microphone alike (its mean level is the whole set's to
+// within 0.01 dB). The composed cabinets "Cab1".."Cab8", 3.5 dB louder on
+// average, are left out: a player's impulse is a recorded one.
+void CDravik::referenceImpulses(double rateHz, std::vector<std::vector<double>>& impulses)
+{
+    impulses.clear();
+    const int32_t rate = static_cast<int32_t>(rateHz);
+    for (int32_t index = 8; index < kCabinetIndexCount; index += 5)
+    {
+        const CCabinetSlots slots = selectCabinetTables(index, rate);
+        const double* lo = cabinetTable(slots.lo);
+        const double* width = cabinetTable(slots.width);
+        const double* hi = cabinetTable(slots.hi);
+        std::vector<double> h(static_cast<size_t>(kCabinetTableLength));
+        for (int32_t i = 0; i < kCabinetTableLength; ++i)
+            h[static_cast<size_t>(i)] = lo[i] + width[i] + hi[i];
+        impulses.push_back(std::move(h));
+    }
+}
+
+CUserImpulse* CDravik::buildUserImpulse(const CUserImpulseChannels& channels)
+{
+    return new CUserCabinet(channels);
+}
+
+bool CDravik::offerUserImpulse(CUserImpulse* next, bool audioStopped)
+{
+    auto* cabinet = dynamic_cast<CUserCabinet*>(next);
+    if (!cabinet)
+        return false;
+    if (audioStopped)
+    {
+        // Nothing to hand over from: what was heard goes at once.
+        if (m_userOld)
+        {
+            if (m_userRetired)
+                return false;
+            m_userRetired = m_userOld;
+            m_userOld = nullptr;
+        }
+        if (m_userRetired)
+            return false;
+        m_userRetired = m_userCurrent;
+        m_userCurrent = cabinet;
+        m_fadeLeft = 0;
+        m_fadeFrom = m_fadeTo = nullptr;
+        m_cabinetSource = cabinetTarget();
+        m_bankDrain = m_userDrain = 0;
+        return true;
+    }
+    if (m_userOld || m_userRetired || m_fadeLeft > 0)
+        return false;
+    CUserCabinet* previous = m_userCurrent;
+    m_userCurrent = cabinet;
+    m_userDrain = 0;
+    if (previous)
+    {
+        // Heard: it fades out first. Otherwise it goes at once.
+        if (previous == m_cabinetSource)
+            m_userOld = previous;
+        else
+            m_userRetired = previous;
+    }
+    return true;
+}
+
+CUserImpulse* CDravik::takeRetiredUserImpulse()
+{
+    CUserCabinet* retired = m_userRetired;
+    m_userRetired = nullptr;
+    return retired;
+}
+
+void CDravik::setUserImpulseOn(bool on)
+{
+    m_userOn = on;
+}
+
+bool CDravik::userCabinetHeard() const
+{
+    return (m_fadeLeft > 0 ? m_fadeTo : m_cabinetSource) != nullptr;
+}
+
+CUserCabinet* CDravik::cabinetTarget() const
+{
+    return m_userOn && m_userCurrent && m_userCurrent->length() > 0 ? m_userCurrent : nullptr;
+}
+
+void CDravik::settleCabinet()
+{
+    m_fadeLeft = 0;
+    m_fadeFrom = m_fadeTo = nullptr;
+    m_cabinetSource = cabinetTarget();
+    if (m_userOld && !m_userRetired)
+    {
+        m_userRetired = m_userOld;
+        m_userOld = nullptr;
+    }
+    m_bankDrain = m_userDrain = 0;
+    if (m_userCurrent)
+        m_userCurrent->reset();
+    m_cabinetPlan = SCabinetPlan{};
+}
+
+void CDravik::beginCabinet(int32_t frames)
+{
+    SCabinetPlan& plan = m_cabinetPlan;
+    plan = SCabinetPlan{};
+    if (m_eCabSw != 0 || frames <= 0)
+        return;
+    if (m_fadeLeft == 0)
+    {
+        CUserCabinet* target = cabinetTarget();
+        if (target != m_cabinetSource)
+        {
+            m_fadeFrom = m_cabinetSource;
+            m_fadeTo = target;
+            m_fadeLeft = m_fadeLength;
+            // What is faded to takes no more silence.
+            if (!target)
+                m_bankDrain = 0;
+            else if (target == m_userCurrent)
+                m_userDrain = 0;
+        }
+    }
+    plan.frames = frames;
+    plan.steady = m_cabinetSource;
+    bool fadeEnds = false;
+    if (m_fadeLeft > 0)
+    {
+        plan.fade = std::min(frames, m_fadeLeft);
+        plan.fadeAt = m_fadeLength - m_fadeLeft;
+        plan.from = m_fadeFrom;
+        plan.to = m_fadeTo;
+        plan.steady = m_fadeTo;
+        fadeEnds = plan.fade == m_fadeLeft;
+    }
+    if (m_bankDrain > 0)
+    {
+        plan.bankDrainEnd = std::min(frames, m_bankDrain);
+    }
+    else if (fadeEnds && !plan.from)
+    {
+        plan.bankDrainStart = plan.fade;
+        plan.bankDrainEnd = std::min(frames, plan.fade + kBankDrainFrames);
+    }
+    if (m_userDrain > 0 && m_userCurrent)
+    {
+        plan.userDrain = m_userCurrent;
+        plan.userDrainEnd = std::min(frames, m_userDrain);
+    }
+    else if (fadeEnds && plan.from && plan.from == m_userCurrent)
+    {
+        plan.userDrain = plan.from;
+        plan.userDrainStart = plan.fade;
+        plan.userDrainEnd = std::min(frames, plan.fade + plan.from->drainFrames());
+    }
+}
+
+void CDravik::endCabinet()
+{
+    const SCabinetPlan& plan = m_cabinetPlan;
+    if (plan.frames == 0)
+        return;
+    const int32_t bankDrained = plan.bankDrainEnd - plan.bankDrainStart;
+    const int32_t userDrained = plan.userDrain ? plan.userDrainEnd - plan.userDrainStart : 0;
+    if (m_bankDrain > 0)
+        m_bankDrain -= bankDrained;
+    if (m_userDrain > 0)
+        m_userDrain -= userDrained;
+    if (m_fadeLeft > 0)
+    {
+        m_fadeLeft -= plan.fade;
+        if (m_fadeLeft == 0)
+        {
+            // Faded out: the bank's engine and a cabinet switched off take
+            // silence; a replaced cabinet goes back to the shell.
+            CUserCabinet* from = m_fadeFrom;
+            m_cabinetSource = m_fadeTo;
+            m_fadeFrom = m_fadeTo = nullptr;
+            if (!from)
+                m_bankDrain = kBankDrainFrames - bankDrained;
+            else if (from == m_userCurrent)
+                m_userDrain = from->drainFrames() - userDrained;
+            else if (from == m_userOld)
+            {
+                m_userRetired = m_userOld;
+                m_userOld = nullptr;
+            }
+        }
+    }
+    m_cabinetPlan = SCabinetPlan{};
+}
+
 bool CDravik::setQuality(uint32_t quality)
 {
     m_uQuality = quality == kQualityExact ? kQualityExact : kQualityHigh;
@@ -341,6 +554,15 @@ bool CDravik::processFrame(const float* in, float* out, int32_t numInputs, int32
     smoothControls();
     advanceQuality();
     m_silentSincePrepare = false;
+#if !ZELVAR_ENGINE_DELAYS_BLOCKS
+    // The frame's cabinet stage, the same for both channels.
+    struct SCabinetFrame
+    {
+        CDravik& amp;
+        explicit SCabinetFrame(CDravik& a) : amp(a) { amp.beginCabinet(1); }
+        ~SCabinetFrame() { amp.endCabinet(); }
+    } cabinetFrame(*this);
+#endif
     const bool mono = m_fStereoMono != 0;
     const bool fromRight = m_fLeftRight != 0;
 

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 class CAntiAliasedStage;
+class CUserCabinet;
 class CDCBlocker;
 class CTableShaper;
 class CCabConvolver;
@@ -55,6 +57,18 @@ public:
 
     // The bank index (0..583) of the selected cabinet and microphone set-up.
     int32_t cabinetIndex() const;
+
+    // A player's own cabinet in the bank's place (UserImpulse.h): built as
+    // a CUserCabinet, streamed at zero latency, crossfaded over 20 ms
+    // whenever what is heard changes (a new impulse, "User IR" on or off).
+    // The measuring builds take none.
+    void referenceImpulses(double rateHz, std::vector<std::vector<double>>& impulses) override;
+    CUserImpulse* buildUserImpulse(const CUserImpulseChannels& channels) override;
+    bool offerUserImpulse(CUserImpulse* next, bool audioStopped) override;
+    CUserImpulse* takeRetiredUserImpulse() override;
+    void setUserImpulseOn(bool on) override;
+    // Whether the player's cabinet is heard now (or being faded to).
+    bool userCabinetHeard() const;
 
     // On block-delayed engines (the measuring builds) the chain defers the
     // work behind the first filter to the end of each run of frames (see
@@ -155,6 +169,52 @@ private:
     // cabinets' decay windows are set flat too (once, at creation).
     void configure(bool flatWindows);
     void setGateCoefficients();
+
+    // ---- the cabinet stage: the bank's cabinet or the player's ----
+    // What should be heard: the player's cabinet when "User IR" is on and
+    // one is loaded, otherwise the bank's (null).
+    CUserCabinet* cabinetTarget() const;
+    // Ends any hand-over at once (a prepare: no audio runs).
+    void settleCabinet();
+    CUserCabinet* m_userCurrent = nullptr; // the latest offered; may be empty
+    CUserCabinet* m_userOld = nullptr;     // replaced while heard: fading out
+    CUserCabinet* m_userRetired = nullptr; // for the shell to free
+    bool m_userOn = false;
+    CUserCabinet* m_cabinetSource = nullptr; // heard when no fade runs (null: the bank's)
+    CUserCabinet* m_fadeFrom = nullptr;
+    CUserCabinet* m_fadeTo = nullptr;
+    int32_t m_fadeLength = 960;
+    int32_t m_fadeLeft = 0;
+    // Frames of silence still to go through an engine that stopped being
+    // heard, so that it holds nothing of the past when it is heard again.
+    int32_t m_bankDrain = 0;
+    int32_t m_userDrain = 0; // of m_userCurrent
+    // One run (or frame) of the cabinet stage, the same for every channel:
+    // frames [0, fade) crossfade from `from` to `to`, frame i at the gain
+    // (fadeAt + i + 1) / m_fadeLength of `to`; frames [fade, frames) hear
+    // `steady`; drained engines take silence over their frames.
+    struct SCabinetPlan
+    {
+        int32_t frames = 0;
+        int32_t fade = 0;
+        int32_t fadeAt = 0;
+        CUserCabinet* from = nullptr;
+        CUserCabinet* to = nullptr;
+        CUserCabinet* steady = nullptr;
+        int32_t bankDrainStart = 0, bankDrainEnd = 0;
+        CUserCabinet* userDrain = nullptr;
+        int32_t userDrainStart = 0, userDrainEnd = 0;
+        // Nothing but the bank's cabinet, as before any player's cabinet.
+        bool bankOnly() const
+        {
+            return fade == 0 && steady == nullptr && bankDrainEnd == bankDrainStart && userDrain == nullptr;
+        }
+    };
+    SCabinetPlan m_cabinetPlan;
+    // Plans the next `frames` frames (nothing while "Cab Sw" is on), and
+    // commits them once every channel went through them.
+    void beginCabinet(int32_t frames);
+    void endCabinet();
     void deleteObjects();
 
     // The chain (DravikChain.cpp): its input steps up to the first filter,
@@ -260,8 +320,8 @@ private:
     // each instruction set (vectors of W doubles in the filters' sums,
     // fused multiply-adds where there is FMA): one frame from x to y, or a
     // run of frames in m_run, each stage over all of them before the next.
-    template <int W, bool Fused, typename Each, typename Filter, typename Shape>
-    void stereoStages(Each&& each, Filter&& filter, Shape&& shape);
+    template <int W, bool Fused, typename Each, typename Filter, typename Shape, typename Cabinet>
+    void stereoStages(Each&& each, Filter&& filter, Shape&& shape, Cabinet&& cabinet);
     template <int W, bool Fused>
     void stereoChain(const double* x, double* y);
     template <int W, bool Fused>
@@ -294,6 +354,17 @@ private:
     void monoPipelinePortable(const float* in, float* out, int32_t frames);
     void processMonoPipeline(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames);
     double m_pipeline[3][kRunFrames] = {};
+    // The planned cabinet stage on one channel's samples v[0], v[stride],
+    // ... (the plan's frames of them), in place.
+    template <int W, bool Fused>
+    void cabinetRun(int c, double* v, int32_t stride);
+    void cabinetRunWidest(int c, double* v, int32_t stride);
+    void cabinetRunWide(int c, double* v, int32_t stride);
+    void cabinetRunPortable(int c, double* v, int32_t stride);
+    // The same at the widest vectors this processor and build allow.
+    void cabinetRunDispatch(int c, double* v, int32_t stride);
+    double m_cabinetFrom[kRunFrames] = {};
+    double m_cabinetTo[kRunFrames] = {};
 #endif
 
     // The 16 preset blocks the table builder allocates (never read).

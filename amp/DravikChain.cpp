@@ -12,12 +12,15 @@
 #include "amp/DCBlocker.h"
 #include "amp/NoiseGate.h"
 #include "amp/TableShaper.h"
+#include "amp/UserCabinet.h"
 #include "framework/SampleGuard.h"
+#include "spectral/LongConvolver.h"
 #include "spectral/CabConvolver.h"
 #include "spectral/FFTFilter.h"
 #include "spectral/VectorPair.h"
 #include "spectral/WideVectors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -147,8 +150,13 @@ double CDravik::runChain(int c, double x, bool alone)
     w = w / static_cast<double>(m_fPAPushRoot);
 
     double y = w;
+#if ZELVAR_ENGINE_DELAYS_BLOCKS
     if (m_eCabSw == 0)
         y = filter(m_pCabinet[c], w);
+#else
+    if (m_eCabSw == 0)
+        cabinetRunDispatch(c, &y, 1);
+#endif
     const float channelVolume = c == 0 ? m_fCabVolL : m_fCabVolR;
     return static_cast<double>(static_cast<float>(boundedOutput(y)) * m_fVolume * channelVolume);
 }
@@ -206,8 +214,8 @@ ZELVAR_ENGINE_INLINE DoublePair splat(double value)
 // (a gain of 1 leaves it as it is), shape(k) tube stage k (or the power
 // amp, 4).
 #define ZELVAR_STAGE [&](DoublePair v) __attribute__((always_inline))
-template <int W, bool Fused, typename Each, typename Filter, typename Shape>
-ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Filter&& filter, Shape&& shape)
+template <int W, bool Fused, typename Each, typename Filter, typename Shape, typename Cabinet>
+ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Filter&& filter, Shape&& shape, Cabinet&& cabinet)
 {
     filter(m_pStageFilterA, 1.0);
     shape(0);
@@ -240,7 +248,7 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoStages(Each&& each, Filter&& filter, Sh
     shape(kTubeStages);
     each(ZELVAR_STAGE { return v / splat(static_cast<double>(m_fPAPushRoot)); });
     if (m_eCabSw == 0)
-        filter(m_pCabinet, 1.0);
+        cabinet();
     each(ZELVAR_STAGE {
         return DoublePair{static_cast<double>(static_cast<float>(boundedOutput(v[0])) * m_fVolume * m_fCabVolL),
                           static_cast<double>(static_cast<float>(boundedOutput(v[1])) * m_fVolume * m_fCabVolR)};
@@ -259,7 +267,21 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoChain(const double* x, double* y)
             if (gain != 1.0)
                 v = v * splat(gain);
         },
-        [&](int32_t k) __attribute__((always_inline)) { v = stageBoth<Fused>(k, v); });
+        [&](int32_t k) __attribute__((always_inline)) { v = stageBoth<Fused>(k, v); },
+        [&]() __attribute__((always_inline)) {
+            // The frame's cabinet plan is processFrame's.
+            if (m_cabinetPlan.bankOnly())
+            {
+                v = filterBoth<W, Fused>(m_pCabinet, v);
+            }
+            else
+            {
+                double t[2] = {v[0], v[1]};
+                cabinetRun<W, Fused>(0, &t[0], 1);
+                cabinetRun<W, Fused>(1, &t[1], 1);
+                v = DoublePair{t[0], t[1]};
+            }
+        });
     y[0] = v[0];
     y[1] = v[1];
 }
@@ -283,7 +305,85 @@ ZELVAR_ENGINE_INLINE void CDravik::stereoRun(int32_t frames)
                 for (int32_t i = 0; i < frames; ++i)
                     run[i] = run[i] * splat(gain);
         },
-        [&](int32_t k) __attribute__((always_inline)) { stageRun<Fused>(k, run, frames); });
+        [&](int32_t k) __attribute__((always_inline)) { stageRun<Fused>(k, run, frames); },
+        [&]() __attribute__((always_inline)) {
+            double* samples = reinterpret_cast<double*>(run);
+            beginCabinet(frames);
+            cabinetRun<W, Fused>(0, samples, 2);
+            cabinetRun<W, Fused>(1, samples + 1, 2);
+            endCabinet();
+        });
+}
+
+// The cabinet stage by the plan beginCabinet made: a crossfade, what is
+// heard after it, and silence through the engines being drained, each
+// engine's samples in order. The same for every run length, so a run gives
+// what its frames one by one give.
+template <int W, bool Fused>
+ZELVAR_ENGINE_INLINE void CDravik::cabinetRun(int c, double* v, int32_t stride)
+{
+    const SCabinetPlan& plan = m_cabinetPlan;
+    auto stream = [&](CUserCabinet* source, double* x, int32_t count, int32_t step) __attribute__((always_inline)) {
+        if (count <= 0)
+            return;
+        if (source)
+            source->engine(c).processRun(x, count, step);
+        else
+            m_pCabinet[c]->stream().template processRun<W, Fused>(x, count, step);
+    };
+    if (plan.fade > 0)
+    {
+        double* a = m_cabinetFrom;
+        double* b = m_cabinetTo;
+        for (int32_t i = 0; i < plan.fade; ++i)
+            a[i] = b[i] = v[i * stride];
+        stream(plan.from, a, plan.fade, 1);
+        stream(plan.to, b, plan.fade, 1);
+        const double length = static_cast<double>(m_fadeLength);
+        for (int32_t i = 0; i < plan.fade; ++i)
+        {
+            const double g = static_cast<double>(plan.fadeAt + i + 1) / length;
+            v[i * stride] = a[i] + g * (b[i] - a[i]);
+        }
+    }
+    stream(plan.steady, v + plan.fade * stride, plan.frames - plan.fade, stride);
+    auto drain = [&](CUserCabinet* source, int32_t start, int32_t end) __attribute__((always_inline)) {
+        if (end <= start)
+            return;
+        std::fill_n(m_cabinetFrom, end - start, 0.0);
+        stream(source, m_cabinetFrom, end - start, 1);
+    };
+    drain(nullptr, plan.bankDrainStart, plan.bankDrainEnd);
+    if (plan.userDrain)
+        drain(plan.userDrain, plan.userDrainStart, plan.userDrainEnd);
+}
+
+#if ZELVAR_WIDE_VECTORS
+ZELVAR_WIDEST_TARGET void CDravik::cabinetRunWidest(int c, double* v, int32_t stride)
+{
+    cabinetRun<8, true>(c, v, stride);
+}
+
+ZELVAR_WIDE_TARGET void CDravik::cabinetRunWide(int c, double* v, int32_t stride)
+{
+    cabinetRun<4, true>(c, v, stride);
+}
+#endif
+
+void CDravik::cabinetRunPortable(int c, double* v, int32_t stride)
+{
+    cabinetRun<2, false>(c, v, stride);
+}
+
+void CDravik::cabinetRunDispatch(int c, double* v, int32_t stride)
+{
+#if ZELVAR_WIDE_VECTORS
+    if (useWidestVectors())
+        return cabinetRunWidest(c, v, stride);
+    if (useWideVectors())
+        return cabinetRunWide(c, v, stride);
+#endif
+    cabinetRunPortable(c, v, stride);
 }
 
 #if ZELVAR_WIDE_VECTORS
@@ -411,7 +511,11 @@ ZELVAR_ENGINE_INLINE void CDravik::monoRun(int32_t frames)
     for (int32_t i = 0; i < frames; ++i)
         run[i] = run[i] / root;
     if (m_eCabSw == 0)
-        filter(m_pCabinet[0], 1.0);
+    {
+        beginCabinet(frames);
+        cabinetRun<W, Fused>(0, run, 1);
+        endCabinet();
+    }
 }
 
 #if ZELVAR_WIDE_VECTORS
@@ -524,7 +628,11 @@ ZELVAR_ENGINE_INLINE void CDravik::monoPipeline(const float* in, float* out, int
             for (int32_t i = 0; i < n; ++i)
                 v[i] = v[i] / root;
             if (m_eCabSw == 0)
-                filter(m_pCabinet[0], v, n, 1.0);
+            {
+                beginCabinet(n);
+                cabinetRun<W, Fused>(0, v, 1);
+                endCabinet();
+            }
             float* y = out + (t - 2) * kRunFrames;
             for (int32_t i = 0; i < n; ++i)
                 y[i] = static_cast<float>(boundedOutput(v[i])) * volume * channelVolume;

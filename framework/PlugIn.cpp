@@ -158,6 +158,30 @@ bool CPlugIn::onControlChange(uint32_t controlId)
     return true;
 }
 
+void CPlugIn::referenceImpulses(double, std::vector<std::vector<double>>& impulses)
+{
+    impulses.clear();
+}
+
+CUserImpulse* CPlugIn::buildUserImpulse(const CUserImpulseChannels&)
+{
+    return nullptr;
+}
+
+bool CPlugIn::offerUserImpulse(CUserImpulse*, bool)
+{
+    return false;
+}
+
+CUserImpulse* CPlugIn::takeRetiredUserImpulse()
+{
+    return nullptr;
+}
+
+void CPlugIn::setUserImpulseOn(bool)
+{
+}
+
 bool CPlugIn::postCreate()
 {
     return true;

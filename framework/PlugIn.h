@@ -6,6 +6,7 @@
 
 #include "framework/ControlList.h"
 #include "framework/EditorHook.h"
+#include "framework/UserImpulse.h"
 
 #include <cstdint>
 #include <vector>
@@ -113,6 +114,29 @@ public:
     virtual bool processFrameRun(const float* const* inputs, float* const* outputs, int32_t channels,
                                  int32_t frames);
 
+    // ---- a player's impulse response (UserImpulse.h), for an effect that
+    // sets acceptsUserImpulse ----
+    // The level the shell matches an impulse to: the band power (UserIr's
+    // measure) of the effect's own cabinets at `sampleRate`, as their
+    // impulses; the shell averages their powers. Not on the audio thread.
+    virtual void referenceImpulses(double sampleRate, std::vector<std::vector<double>>& impulses);
+    // Builds what the effect streams `channels` with. Not on the audio
+    // thread; may allocate. Null for an effect that takes none.
+    virtual CUserImpulse* buildUserImpulse(const CUserImpulseChannels& channels);
+    // Audio thread, or while audio is stopped (`audioStopped`): the
+    // impulse to stream from now on (an empty one for none). The effect
+    // takes it, and then owns it, only when it is not still handing over
+    // from an earlier one and holds no retired one; it crossfades to it,
+    // or with audio stopped switches at once.
+    virtual bool offerUserImpulse(CUserImpulse* next, bool audioStopped);
+    // Audio thread, or while audio is stopped: an impulse the effect no
+    // longer uses, for the shell to free off the audio thread; null when
+    // there is none.
+    virtual CUserImpulse* takeRetiredUserImpulse();
+    // Audio thread, or while audio is stopped: whether the loaded impulse
+    // plays in place of the effect's own cabinet ("User IR").
+    virtual void setUserImpulseOn(bool on);
+
     // ---- control values, addressed by list position through the index ----
     void setControlNormalized(int32_t position, float value, bool applyNow);
     void setControlPlain(int32_t position, float value);
@@ -165,6 +189,10 @@ public:
     // list and its state, starting at initialQuality in a fresh instance.
     const char* qualityItems = nullptr;
     uint32_t initialQuality = 0;
+    // An effect that streams a player's impulse response in its cabinet's
+    // place; the shell then offers "User IR" and keeps the impulse in the
+    // state.
+    bool acceptsUserImpulse = false;
     CControlDescriptor joystickX;
     CControlDescriptor joystickY;
 
