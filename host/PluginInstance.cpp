@@ -2,6 +2,7 @@
 
 #include "host/Strings.h"
 #include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 namespace zelvar::host {
 
@@ -343,6 +344,34 @@ ParamValue PluginInstance::normalized(ParamID id) const
 tresult PluginInstance::setNormalized(ParamID id, ParamValue value)
 {
     return controller_ ? controller_->setParamNormalized(id, value) : kNotInitialized;
+}
+
+tresult PluginInstance::notify(const char* id, const std::vector<std::pair<std::string, std::string>>& in,
+                              const std::vector<std::string>& answerKeys,
+                              std::vector<std::pair<std::string, std::string>>& answers) const
+{
+    answers.clear();
+    FUnknownPtr<IConnectionPoint> point(component_);
+    if (!point && controller_)
+        point = FUnknownPtr<IConnectionPoint>(controller_);
+    if (!point || !id)
+        return kNoInterface;
+    IPtr<IMessage> message = owned(new HostMessage);
+    message->setMessageID(id);
+    IAttributeList* attributes = message->getAttributes();
+    if (!attributes)
+        return kInternalError;
+    for (const auto& [key, value] : in)
+        attributes->setBinary(key.c_str(), value.data(), static_cast<uint32>(value.size()));
+    const tresult result = point->notify(message);
+    for (const std::string& key : answerKeys)
+    {
+        const void* data = nullptr;
+        uint32 size = 0;
+        if (attributes->getBinary(key.c_str(), data, size) == kResultOk)
+            answers.emplace_back(key, data ? std::string(static_cast<const char*>(data), size) : std::string());
+    }
+    return result;
 }
 
 std::optional<ParamID> PluginInstance::midiControllerAssignment(int32 busIndex, int16 channel,

@@ -119,6 +119,16 @@ public:
     Steinberg::tresult getControllerState(std::vector<std::uint8_t>& out) const;
     Steinberg::tresult setControllerState(const std::vector<std::uint8_t>& state);
 
+    // --- messages (through IConnectionPoint::notify) -----------------------
+    // Sends the message `id` with binary attributes `in` to the component
+    // (or the controller, when only it is a connection point), then reads
+    // the attributes named in `answerKeys` back from the same message, as a
+    // plug-in may answer in it. Returns what notify returned, kNoInterface
+    // when the plug-in has no connection point.
+    Steinberg::tresult notify(const char* id, const std::vector<std::pair<std::string, std::string>>& in,
+                              const std::vector<std::string>& answerKeys,
+                              std::vector<std::pair<std::string, std::string>>& answers) const;
+
     // --- programs (through IUnitInfo) ---------------------------------------
     Steinberg::int32 programListCount() const;
     // Names of the programs of the list at listIndex; empty when there is none.

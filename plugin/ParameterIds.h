@@ -19,6 +19,7 @@ enum FixedParameterId : Steinberg::Vst::ParamID
     kAllNotesOffId = 0x807,
     kBypassId = 0x808,
     kQualityId = 0x809, // "Quality", for effects that name qualityItems
+    kUserIrId = 0x80A,  // "User IR", for effects that accept a player's impulse response
     kButton1Id = 0x8000,
     kButton2Id = 0x8001,
     kButton3Id = 0x8002,

@@ -7,9 +7,11 @@
 #include "plugin/PeakParameter.h"
 #include "plugin/TaperedParameter.h"
 #include "plugin/Tapers.h"
+#include "plugin/UserIrMessage.h"
 #include "plugin/Utf16.h"
 
 #include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -77,6 +79,7 @@ void Processor::obtainEffect(bool readQueueSettings)
     if (!effect)
         return;
     effect->postCreate();
+    userIrSlot.attach(effect);
     latency = static_cast<int32_t>(effect->latencySamples);
     auxInputEnabled = effect->enableSidechain != 0;
     if (readQueueSettings)
@@ -175,6 +178,9 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
 
     createFixedParameters();
     createUnitsAndPresets();
+    // Last, so that no parameter before it moves (VST 2 hosts address
+    // parameters by their place in the list).
+    createUserIrParameter();
     return result;
 }
 
@@ -294,7 +300,106 @@ void Processor::prepareEffect(double rate)
     // Before the effect prepares, so that it starts at the quality chosen
     // rather than glides to it.
     applyQuality();
+    applyUserIrOn();
     effect->prepareStream();
+    // The player's impulse at this rate, handed over at once.
+    userIrSlot.prepare(rate);
+}
+
+void Processor::createUserIrParameter()
+{
+    if (!effect || !effect->acceptsUserImpulse)
+        return;
+    auto* list = new StringListParameter(STR16("User IR"), kUserIrId, nullptr,
+                                         ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
+    list->appendString(STR16("Off"));
+    list->appendString(STR16("On"));
+    list->setNormalized(0.0);
+    list->getInfo().defaultNormalizedValue = 0.0;
+    parameters.addParameter(list);
+}
+
+void Processor::applyUserIrOn()
+{
+    if (effect && effect->acceptsUserImpulse)
+        effect->setUserImpulseOn(userIrOn.load(std::memory_order_relaxed));
+}
+
+bool Processor::loadUserIr(const std::string& path, std::string& error)
+{
+    return userIrSlot.loadFile(path, error);
+}
+
+bool Processor::loadUserIrFromMemory(const void* data, size_t size, const std::string& name, std::string& error)
+{
+    return userIrSlot.loadMemory(data, size, name, error);
+}
+
+void Processor::clearUserIr()
+{
+    userIrSlot.clear();
+}
+
+namespace {
+
+// A binary attribute as bytes; false when the message has none.
+bool binaryAttribute(IAttributeList* attributes, const char* id, const void*& data, uint32& size)
+{
+    data = nullptr;
+    size = 0;
+    return attributes && attributes->getBinary(id, data, size) == kResultOk && (data || size == 0);
+}
+
+std::string textAttribute(IAttributeList* attributes, const char* id)
+{
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!binaryAttribute(attributes, id, data, size) || !data)
+        return {};
+    return std::string(static_cast<const char*>(data), size);
+}
+
+// An empty text is left out: the answer reads a missing attribute as
+// empty (and hosts' attribute lists need not copy zero bytes well).
+void setText(IAttributeList* attributes, const char* id, const std::string& text)
+{
+    if (attributes && !text.empty())
+        attributes->setBinary(id, text.data(), static_cast<uint32>(text.size()));
+}
+
+} // namespace
+
+tresult PLUGIN_API Processor::notify(IMessage* message)
+{
+    if (!message || !message->getMessageID())
+        return kInvalidArgument;
+    const std::string id = message->getMessageID();
+    IAttributeList* attributes = message->getAttributes();
+    if (id == kUserIrClearMessage)
+    {
+        clearUserIr();
+        setText(attributes, kUserIrErrorAttribute, "");
+        return kResultOk;
+    }
+    if (id != kUserIrLoadMessage)
+        return SingleComponentEffect::notify(message);
+    std::string error;
+    bool loaded = false;
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (binaryAttribute(attributes, kUserIrDataAttribute, data, size))
+        loaded = loadUserIrFromMemory(data, size, textAttribute(attributes, kUserIrNameAttribute), error);
+    else if (binaryAttribute(attributes, kUserIrPathAttribute, data, size))
+        loaded = loadUserIr(textAttribute(attributes, kUserIrPathAttribute), error);
+    else
+        error = "no file to load";
+    setText(attributes, kUserIrErrorAttribute, loaded ? std::string() : error);
+    setText(attributes, kUserIrNameAttribute, userIrSlot.name());
+    std::string notes;
+    for (const std::string& note : userIrSlot.notes())
+        notes += note + "\n";
+    setText(attributes, kUserIrNotesAttribute, notes);
+    return loaded ? kResultOk : kResultFalse;
 }
 
 uint32_t Processor::qualityCount() const
@@ -345,6 +450,7 @@ tresult PLUGIN_API Processor::setActive(TBool state)
         // Audio has stopped: changes still waiting for it apply now.
         if (effect)
             handOver.drain(*effect);
+        userIrSlot.setAudioRunning(false);
         return kResultOk;
     }
     obtainEffect(false);
@@ -352,6 +458,7 @@ tresult PLUGIN_API Processor::setActive(TBool state)
         prepareEffect(processSetup.sampleRate);
     if (effect)
         handOver.drain(*effect);
+    userIrSlot.setAudioRunning(true);
     active.store(true);
     return kResultOk;
 }
@@ -464,6 +571,12 @@ tresult PLUGIN_API Processor::getParamStringByValue(ParamID tag, ParamValue valu
         return kInvalidArgument;
     if (std::isnan(valueNormalized))
         return kInvalidArgument;
+    // "On" without an impulse loaded plays the bank's cabinet, and says so.
+    if (tag == kUserIrId && getParameterObject(kUserIrId) && valueNormalized >= 0.5 && !userIrSlot.loaded())
+    {
+        UString(string, 128).assign(STR16("On (no IR loaded)"));
+        return kResultOk;
+    }
     return SingleComponentEffect::getParamStringByValue(tag, std::clamp(valueNormalized, 0.0, 1.0), string);
 }
 
@@ -472,6 +585,16 @@ tresult PLUGIN_API Processor::getParamValueByString(ParamID tag, TChar* string, 
     if (!string)
         return kInvalidArgument;
     ParamValue parsed = 0.0;
+    if (tag == kUserIrId && getParameterObject(kUserIrId))
+    {
+        // What getParamStringByValue shows reads back.
+        const std::u16string text(reinterpret_cast<const char16_t*>(string));
+        if (text.rfind(u"On", 0) == 0)
+        {
+            valueNormalized = 1.0;
+            return kResultOk;
+        }
+    }
     const tresult result = SingleComponentEffect::getParamValueByString(tag, string, parsed);
     if (result != kResultOk && result != kResultTrue)
         return result;
@@ -573,6 +696,7 @@ void Processor::applyParameterChange(ParamID id, double value, IParamValueQueue*
         case kJoystickXId: effect->setJoystickX(2.0f * v - 1.0f, true); break;
         case kJoystickYId: effect->setJoystickY(2.0f * v - 1.0f, true); break;
         case kBypassId: bypass.store(v != 0.0f, std::memory_order_relaxed); break;
+        case kUserIrId: userIrOn.store(v >= 0.5f, std::memory_order_relaxed); break;
         case kQualityId:
             if (const uint32_t count = qualityCount())
                 quality.store(static_cast<uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * (count - 1))),
@@ -707,6 +831,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     handOver.drain(*effect);
     applyParameterChanges(data.inputParameterChanges, numSamples);
     applyQuality();
+    applyUserIrOn();
+    userIrSlot.exchange();
 
     CHostInfo hostInfo;
     CHostInfo* info = nullptr;
@@ -764,6 +890,8 @@ tresult Processor::applyChangesOnly(ProcessData& data)
     for (auto& queue : updateQueues)
         queue->attach(nullptr, 0);
     applyQuality();
+    applyUserIrOn();
+    userIrSlot.exchange();
     return kResultOk;
 }
 

@@ -7,10 +7,12 @@
 #include "plugin/ControlHandOver.h"
 #include "plugin/MidiEventList.h"
 #include "plugin/ParamUpdateQueue.h"
+#include "plugin/UserIrSlot.h"
 #include "sdk/SingleComponentEffect.h"
 #include "vstgui/plugin-bindings/VST3EditorDelegate.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <atomic>
@@ -104,6 +106,21 @@ public:
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
 
+    // IConnectionPoint (the component base's): also the messages of a
+    // host that knows this plug-in (UserIrMessage.h).
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
+    // The player's own cabinet impulse ("User IR"), for an effect that
+    // takes one: load from a file or from memory, clear, and what is
+    // loaded. Any thread but the audio thread; loading reads, resamples
+    // and builds on the calling thread, and the audio thread crossfades to
+    // it at its next block. A failed load changes nothing; its error, one
+    // line, is also lastError().
+    bool loadUserIr(const std::string& path, std::string& error);
+    bool loadUserIrFromMemory(const void* data, size_t size, const std::string& name, std::string& error);
+    void clearUserIr();
+    CUserIrSlot& userIr() { return userIrSlot; }
+
     OBJ_METHODS(Processor, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** obj) override;
     REFCOUNT_METHODS(SingleComponentEffect)
@@ -169,6 +186,11 @@ private:
     // "Quality": written like bypass, handed to the effect by applyQuality.
     std::atomic<uint32_t> quality{0};
     uint32_t appliedQuality = ~0u;
+    // "User IR": whether the loaded impulse plays in the cabinet's place.
+    std::atomic<bool> userIrOn{false};
+    CUserIrSlot userIrSlot;
+    void applyUserIrOn();
+    void createUserIrParameter();
     std::atomic<bool> active{false};
     CControlHandOver handOver;
     std::vector<int32_t> meterPositions;

@@ -5,13 +5,30 @@
 // same bytes restore the effect (setState) and the host parameters
 // (setComponentState). A version-1 stream, as everything before the choice
 // saved, restores "Exact" (item 0), the sound it was saved with.
+//
+// For an effect that takes a player's impulse response, version 3 adds
+// after those: "User IR" (uint32 0 or 1), then whether an impulse is
+// loaded (uint32 0 or 1) and if so the impulse as it was loaded: its name
+// (uint32 byte count, at most 1024, then UTF-8 bytes), its rate (uint32,
+// 8000 to 384000), its channels (uint32, 1 or 2), its frames (uint32, 1 to
+// ten seconds' worth) and the samples as float32, channel after channel.
+// The project then opens where the file is not. A version-3 stream is
+// checked to its end before anything in it is used: one that is cut short,
+// larger than these bounds or inconsistent is refused, and the instance
+// stays as it was. Streams of versions 1 and 2 restore as they always did,
+// with "User IR" off and no impulse.
 #include "plugin/ParameterIds.h"
 #include "plugin/Processor.h"
 
 #include "base/source/fstreamer.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "userir/ImpulseFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace Sock2VST3 {
 
@@ -22,6 +39,49 @@ namespace {
 
 constexpr uint64 kStateVersion = 1;
 constexpr uint64 kStateVersionWithQuality = 2;
+constexpr uint64 kStateVersionWithUserIr = 3;
+
+constexpr uint32 kMaxUserIrNameBytes = 1024;
+// The whole stream is read into memory before it is parsed; a stream can
+// hold at most ten seconds of a stereo impulse at 384 kHz beside the rest.
+constexpr int64 kMaxStateBytes = 64 * 1024 * 1024;
+
+// Every byte of a host's stream, or false when it will not give them or
+// holds more than any state of ours.
+bool readAll(IBStream* state, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    uint8_t chunk[65536];
+    for (;;)
+    {
+        int32 read = 0;
+        if (state->read(chunk, static_cast<int32>(sizeof chunk), &read) != kResultOk && read <= 0)
+            break;
+        if (read <= 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + read);
+        if (static_cast<int64>(bytes.size()) > kMaxStateBytes)
+            return false;
+    }
+    return true;
+}
+
+float floatFromLittleEndian(const uint8_t* b)
+{
+    const uint32_t bits = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void floatToLittleEndian(float value, uint8_t* b)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
 
 // One stored control value, read by the descriptor's data type. Returns
 // false when the stream ends; `present` is false for types that store
@@ -86,7 +146,10 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         return kInvalidArgument;
     IBStreamer out(state, kLittleEndian);
     const bool withQuality = qualityCount() > 0;
-    if (!out.writeInt64u(withQuality ? kStateVersionWithQuality : kStateVersion))
+    const bool withUserIr = effect && effect->acceptsUserImpulse;
+    if (!out.writeInt64u(withUserIr    ? kStateVersionWithUserIr
+                         : withQuality ? kStateVersionWithQuality
+                                       : kStateVersion))
         return kResultFalse;
     if (effect)
     {
@@ -121,6 +184,33 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         return kResultFalse;
     if (withQuality && !out.writeInt32u(quality.load()))
         return kResultFalse;
+    if (withUserIr)
+    {
+        if (!out.writeInt32u(userIrOn.load() ? 1 : 0))
+            return kResultFalse;
+        const std::shared_ptr<const zelvar::userir::ImpulseFile> impulse = userIrSlot.original();
+        if (!out.writeInt32u(impulse ? 1 : 0))
+            return kResultFalse;
+        if (impulse)
+        {
+            const std::string name = impulse->name.substr(0, kMaxUserIrNameBytes);
+            const auto frames = static_cast<uint32>(impulse->length());
+            if (!out.writeInt32u(static_cast<uint32>(name.size())) ||
+                (!name.empty() && out.writeRaw(name.data(), static_cast<TSize>(name.size())) !=
+                                      static_cast<TSize>(name.size())) ||
+                !out.writeInt32u(static_cast<uint32>(impulse->sampleRate)) ||
+                !out.writeInt32u(static_cast<uint32>(impulse->channelCount())) || !out.writeInt32u(frames))
+                return kResultFalse;
+            std::vector<uint8_t> bytes(static_cast<size_t>(frames) * 4);
+            for (const std::vector<float>& channel : impulse->channels)
+            {
+                for (uint32 i = 0; i < frames; ++i)
+                    floatToLittleEndian(channel[i], &bytes[4 * static_cast<size_t>(i)]);
+                if (out.writeRaw(bytes.data(), static_cast<TSize>(bytes.size())) != static_cast<TSize>(bytes.size()))
+                    return kResultFalse;
+            }
+        }
+    }
     return kResultOk;
 }
 
@@ -133,8 +223,46 @@ namespace {
 // restores read the same bytes and differ only in where the values go. A
 // stream that ends early or holds a NaN stops the walk with kResultFalse;
 // what was handed over before stays.
+// The impulse block of a version-3 stream, checked: false when it is cut
+// short, out of bounds or not a usable impulse.
+bool readUserImpulse(IBStreamer& in, zelvar::userir::ImpulseFile& impulse)
+{
+    uint32 nameBytes = 0, rate = 0, channels = 0, frames = 0;
+    if (!in.readInt32u(nameBytes) || nameBytes > kMaxUserIrNameBytes)
+        return false;
+    std::string name(nameBytes, '\0');
+    if (nameBytes > 0 && in.readRaw(name.data(), static_cast<TSize>(nameBytes)) != static_cast<TSize>(nameBytes))
+        return false;
+    if (!in.readInt32u(rate) || !in.readInt32u(channels) || !in.readInt32u(frames))
+        return false;
+    if (rate < static_cast<uint32>(zelvar::userir::kMinSampleRate) ||
+        rate > static_cast<uint32>(zelvar::userir::kMaxSampleRate) || channels < 1 || channels > 2 || frames < 1 ||
+        static_cast<double>(frames) > zelvar::userir::kMaxSeconds * static_cast<double>(rate))
+        return false;
+    impulse.name = name;
+    impulse.sampleRate = static_cast<int32_t>(rate);
+    impulse.fileChannels = static_cast<int32_t>(channels);
+    impulse.channels.assign(channels, std::vector<float>(frames));
+    std::vector<uint8_t> bytes(static_cast<size_t>(frames) * 4);
+    bool audible = false;
+    for (std::vector<float>& channel : impulse.channels)
+    {
+        if (in.readRaw(bytes.data(), static_cast<TSize>(bytes.size())) != static_cast<TSize>(bytes.size()))
+            return false;
+        for (uint32 i = 0; i < frames; ++i)
+        {
+            const float x = floatFromLittleEndian(&bytes[4 * static_cast<size_t>(i)]);
+            if (!std::isfinite(x))
+                return false;
+            audible = audible || x != 0.0f;
+            channel[i] = x;
+        }
+    }
+    return audible;
+}
+
 template <typename Sink>
-tresult readState(IBStream* state, const CControlList& controls, uint32_t qualities, Sink&& sink)
+tresult readState(IBStream* state, const CControlList& controls, uint32_t qualities, bool withUserIr, Sink&& sink)
 {
     if (!state)
         return kResultFalse;
@@ -182,7 +310,52 @@ tresult readState(IBStream* state, const CControlList& controls, uint32_t qualit
             return kResultFalse;
         sink.quality(std::min<uint32_t>(stored, qualities - 1));
     }
+
+    if (withUserIr)
+    {
+        uint32 on = 0, loaded = 0;
+        zelvar::userir::ImpulseFile impulse;
+        if (version >= kStateVersionWithUserIr)
+        {
+            if (!in.readInt32u(on) || on > 1 || !in.readInt32u(loaded) || loaded > 1)
+                return kResultFalse;
+            if (loaded == 1 && !readUserImpulse(in, impulse))
+                return kResultFalse;
+        }
+        sink.userIr(on == 1, loaded == 1 ? &impulse : nullptr);
+    }
     return kResultOk;
+}
+
+// Parses `bytes` into `sink`. A version-3 stream is first walked to its
+// end without a sink, so that a damaged one changes nothing.
+template <typename Sink>
+tresult restoreFrom(const std::vector<uint8_t>& bytes, const CControlList& controls, uint32_t qualities,
+                    bool withUserIr, Sink&& sink)
+{
+    auto stream = [&] {
+        return owned(new MemoryStream(const_cast<uint8_t*>(bytes.data()), static_cast<TSize>(bytes.size())));
+    };
+    uint64 version = 0;
+    for (size_t i = 0; i < 8 && i < bytes.size(); ++i)
+        version |= static_cast<uint64>(bytes[i]) << (8 * i);
+    if (version >= kStateVersionWithUserIr)
+    {
+        struct Nothing
+        {
+            void control(int32_t, double) {}
+            void bypass(bool) {}
+            void joystickX(float) {}
+            void joystickY(float) {}
+            void quality(uint32_t) {}
+            void userIr(bool, const zelvar::userir::ImpulseFile*) {}
+        };
+        IPtr<IBStream> check = stream();
+        if (readState(check, controls, qualities, withUserIr, Nothing{}) != kResultOk)
+            return kResultFalse;
+    }
+    IPtr<IBStream> in = stream();
+    return readState(in, controls, qualities, withUserIr, std::forward<Sink>(sink));
 }
 
 } // namespace
@@ -205,8 +378,26 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
             if (!p.active.load())
                 p.applyQuality();
         }
+        void userIr(bool on, const zelvar::userir::ImpulseFile* impulse)
+        {
+            p.userIrOn.store(on);
+            if (!p.active.load())
+                p.applyUserIrOn();
+            // Prepared here, on the thread that restores; the audio thread
+            // only takes it over.
+            std::string error;
+            if (!impulse)
+                p.userIrSlot.clear();
+            else if (!p.userIrSlot.loadOriginal(*impulse, error))
+                p.userIrSlot.clear();
+        }
     };
-    return readState(state, effect->controls(), qualityCount(), EffectSink{*this});
+    if (!state)
+        return kResultFalse;
+    std::vector<uint8_t> bytes;
+    if (!readAll(state, bytes))
+        return kResultFalse;
+    return restoreFrom(bytes, effect->controls(), qualityCount(), effect->acceptsUserImpulse, EffectSink{*this});
 }
 
 void Processor::setParameterFromPlain(ParamID id, double plain)
@@ -232,8 +423,15 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
         void joystickX(float x) { p.setParameterFromPlain(kJoystickXId, static_cast<double>(x) * 0.5 + 0.5); }
         void joystickY(float y) { p.setParameterFromPlain(kJoystickYId, static_cast<double>(y) * 0.5 + 0.5); }
         void quality(uint32_t q) { p.setParameterFromPlain(kQualityId, static_cast<double>(q)); }
+        void userIr(bool on, const zelvar::userir::ImpulseFile*) { p.setParameterFromPlain(kUserIrId, on ? 1.0 : 0.0); }
     };
-    const tresult result = readState(state, effect->controls(), qualityCount(), ParameterSink{*this});
+    if (!state)
+        return kResultFalse;
+    std::vector<uint8_t> bytes;
+    if (!readAll(state, bytes))
+        return kResultFalse;
+    const tresult result =
+        restoreFrom(bytes, effect->controls(), qualityCount(), effect->acceptsUserImpulse, ParameterSink{*this});
     if (result == kResultOk)
         applyLinkedChanges();
     return result;

@@ -8,9 +8,13 @@ if ! command -v clang++ >/dev/null || [ -z "$(clang++ -print-file-name=libclang_
   exit 77
 fi
 CC=clang CXX=clang++ cmake -S "$src/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target state_fuzzer >/dev/null
-mkdir -p "$build/corpus"
+cmake --build "$build" -j "$(nproc)" --target state_fuzzer user_ir_state_fuzzer >/dev/null
+mkdir -p "$build/corpus" "$build/corpus-user-ir"
 # Seed: a valid state of the pass-through effect (version 1, its controls,
 # bypass, joystick) so the fuzzer starts inside the format.
 printf '\x01\x00\x00\x00\x00\x00\x00\x00' > "$build/corpus/seed"
 "$build/state_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$build/corpus"
+# The impulse block: seeded with a valid version-3 state holding a small
+# stereo impulse, which the fuzzer writes itself.
+ZELVAR_FUZZ_SEED="$build/corpus-user-ir/seed" "$build/user_ir_state_fuzzer"
+"$build/user_ir_state_fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$build/corpus-user-ir"

@@ -1,6 +1,7 @@
 #include "HostileSession.h"
 
 #include "AllocationCounter.h"
+#include "TestWav.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
 
@@ -116,6 +117,23 @@ bool start(const host::Module& module, const SessionConfig& config, Player& play
     {
         error = "set-up refused";
         return false;
+    }
+    // Every other session with a player's cabinet impulse loaded, for
+    // "User IR" to switch to.
+    if (config.seed % 2 == 1)
+    {
+        std::vector<float> h(4000);
+        for (size_t i = 0; i < h.size(); ++i)
+            h[i] = static_cast<float>(std::exp(-static_cast<double>(i) / 600.0) * std::sin(0.2 * static_cast<double>(i)));
+        const std::vector<uint8_t> wav = testwav::floatWav({h}, 44100);
+        std::vector<std::pair<std::string, std::string>> answers;
+        if (player.instance->notify("Zelvar.UserIr.Load",
+                                    {{"data", std::string(wav.begin(), wav.end())}, {"name", "cab.wav"}}, {"error"},
+                                    answers) != kResultOk)
+        {
+            error = "the impulse did not load";
+            return false;
+        }
     }
     return true;
 }
