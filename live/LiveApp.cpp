@@ -5,6 +5,7 @@
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/Settings.h"
+#include "host/UserIr.h"
 #include "live/JackClient.h"
 #include "live/LiveEngine.h"
 #include "live/PanelWindow.h"
@@ -179,6 +180,18 @@ int runLive(const Options& o)
             return kExitUsage;
         }
         settings.push_back(*setting);
+    }
+    if (!o.ir.empty())
+    {
+        const auto loaded = host::loadUserIr(instance, o.ir, error);
+        if (!loaded)
+        {
+            say(error);
+            return kExitUsage;
+        }
+        settings.push_back(loaded->userIr);
+        if (!loaded->name.empty())
+            say("cabinet: " + loaded->name);
     }
     for (const auto& assignment : o.sets)
     {

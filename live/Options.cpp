@@ -22,9 +22,12 @@ options:
   --no-connect        make no connections
   --headless          no window
   --preset NAME|INDEX choose a factory preset (after the saved state)
+  --ir FILE           load FILE (WAV, AIFF, FLAC) as the cabinet impulse
+                      response and switch "User IR" on ("--ir none" unloads
+                      it); it is kept in the saved state
   --set TITLE=VALUE   set a parameter by its title, VALUE as the plug-in
                       displays it (e.g. --set Cab=A1x12); repeatable, applied
-                      after --preset
+                      after --preset and --ir
   --state FILE        keep the state in FILE instead of
                       $XDG_CONFIG_HOME/zelvar/live.state
   --list-ports        list the JACK server's ports, then exit
@@ -109,6 +112,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
             o.listPorts = true;
         else if (a == "--quiet")
             o.quiet = true;
+        else if (a == "--ir")
+        {
+            if (!value(o.ir))
+                return std::nullopt;
+        }
         else if (a == "--preset")
         {
             if (!value(o.preset))

@@ -20,6 +20,7 @@ struct Options
     bool listPorts = false;
     bool quiet = false;
     std::string preset;
+    std::string ir; // a cabinet impulse response file, or "none
     std::vector<std::string> sets;
     std::string statePath; // --state; empty: the default place
     bool help = false;

@@ -1,5 +1,7 @@
 #include "tools/render/Renderer.h"
 
+#include "host/UserIr.h"
+
 #include "host/AtomicFile.h"
 #include "host/EffectLoader.h"
 #include "host/ProcessBuffers.h"
@@ -68,6 +70,25 @@ bool Renderer::setParameter(const std::string& assignment)
     if (!setting)
         return fail(error);
     pending_.emplace_back(setting->id, setting->normalized);
+    return true;
+}
+
+bool Renderer::loadUserIr(const std::string& path, std::string& description)
+{
+    std::string error;
+    const auto result = host::loadUserIr(*instance_, path, error);
+    if (!result)
+        return fail(error);
+    pending_.emplace_back(result->userIr.id, result->userIr.normalized);
+    description = result->name;
+    std::string notes = result->notes;
+    while (!notes.empty() && notes.back() == '\n')
+        notes.pop_back();
+    for (char& c : notes)
+        if (c == '\n')
+            c = ';';
+    if (!notes.empty())
+        description += " (" + notes + ")";
     return true;
 }
 

@@ -63,6 +63,10 @@ public:
     // TITLE=VALUE with VALUE in the parameter's display text.
     bool setParameter(const std::string& assignment);
     bool loadState(const std::string& path);
+    // A cabinet impulse response file into a plug-in that takes one, with
+    // "User IR" switched on; "none" unloads it and switches it off. The
+    // loaded file's name and what the loading did go to `description`.
+    bool loadUserIr(const std::string& path, std::string& description);
     bool saveState(const std::string& path);
 
     std::string describeParameters() const;

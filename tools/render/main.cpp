@@ -39,6 +39,9 @@ options:
   --set TITLE=VALUE   set a parameter by its title, VALUE as the plug-in
                       displays it (e.g. --set Cab=A1x12); repeatable, applied
                       after --state-in and --preset
+  --ir FILE           load FILE (WAV, AIFF, FLAC) as the cabinet impulse
+                      response and switch "User IR" on; "--ir none" unloads
+                      it; applied after --state-in and --preset
   --state-in FILE     restore the plug-in's state from FILE first
   --state-out FILE    save the plug-in's state (after the settings) to FILE
   --block N           process in blocks of N frames (default 512)
@@ -73,6 +76,7 @@ struct Options
     std::vector<std::string> sets;
     std::string stateIn;
     std::string stateOut;
+    std::string ir;
     int block = 512;
     Layout layout = Layout::Automatic;
     bool listParams = false;
@@ -135,6 +139,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
         else if (a == "--state-out")
         {
             if (!value(i, "--state-out", o.stateOut))
+                return false;
+        }
+        else if (a == "--ir")
+        {
+            if (!value(i, "--ir", o.ir))
                 return false;
         }
         else if (a == "--block")
@@ -348,13 +357,18 @@ int runDemo(const Options& o)
     return 0;
 }
 
-// The chosen state, preset and settings, in that order.
-bool configure(Renderer& renderer, const Options& o)
+// The chosen state, preset, impulse response and settings, in that order.
+bool configure(Renderer& renderer, const Options& o, std::string* irDescription = nullptr)
 {
     if (!o.stateIn.empty() && !renderer.loadState(o.stateIn))
         return false;
     if (!o.preset.empty() && !renderer.selectPreset(o.preset))
         return false;
+    std::string description;
+    if (!o.ir.empty() && !renderer.loadUserIr(o.ir, description))
+        return false;
+    if (irDescription)
+        *irDescription = description;
     for (const auto& s : o.sets)
         if (!renderer.setParameter(s))
             return false;
@@ -455,8 +469,11 @@ int main(int argc, char** argv)
     AudioData input;
     if (!readAudioFile(inputPath, 2, input, error))
         return failWith(error);
-    if (!configure(renderer, o))
+    std::string irDescription;
+    if (!configure(renderer, o, &irDescription))
         return failWith(renderer.error());
+    if (!o.quiet && !irDescription.empty())
+        std::fprintf(stderr, "cabinet: %s\n", irDescription.c_str());
 
     AudioData output;
     RenderReport report;
