@@ -6,6 +6,7 @@
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "host/ProcessBuffers.h"
+#include "TestWav.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -144,11 +145,26 @@ ProcessConfig realtimeConfig(Layout layout = kStereo)
     return config;
 }
 
+// A stereo cabinet impulse of `frames` frames at 48 kHz as a WAV file's
+// bytes: decaying noise, as a long room-and-cabinet response is.
+std::string impulseWav(int32 frames)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<std::vector<float>> channels(2, std::vector<float>(static_cast<size_t>(frames)));
+    for (auto& channel : channels)
+        for (int32 i = 0; i < frames; ++i)
+            channel[static_cast<size_t>(i)] =
+                noise(rng) * std::exp(-6.0f * static_cast<float>(i) / static_cast<float>(frames));
+    const std::vector<uint8_t> bytes = testwav::floatWav(channels, 48000);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // The amplifier bundle with factory preset 3 at a "Quality", optionally with
 // a knob moved every block: "Gain" (a gain-network redesign) or "Cab" (a new
-// cabinet).
+// cabinet), or with a player's cabinet impulse of `userIrFrames` frames.
 void runAmplifier(benchmark::State& state, const char* movedKnob, Quality quality = Quality::High,
-                  const char* bundle = ZELVAR_BUNDLE, Layout layout = kStereo)
+                  const char* bundle = ZELVAR_BUNDLE, Layout layout = kStereo, int32 userIrFrames = 0)
 {
     Module module(bundle);
     if (!module.ok())
@@ -164,6 +180,21 @@ void runAmplifier(benchmark::State& state, const char* movedKnob, Quality qualit
     {
         state.SkipWithError("could not start the amplifier");
         return;
+    }
+    if (userIrFrames > 0)
+    {
+        std::vector<std::pair<std::string, std::string>> answers;
+        const auto userIr = instance.findParameter("User IR");
+        if (!userIr || instance.notify("Zelvar.UserIr.Load", {{"data", impulseWav(userIrFrames)}, {"name", "ir.wav"}},
+                                       {"error"}, answers) != kResultOk)
+        {
+            state.SkipWithError("could not load the impulse");
+            return;
+        }
+        buffers.inputChanges().add(userIr->id, 0, 1.0);
+        // Past the crossfade to it.
+        for (int32 done = 0; done < kRate / 10; done += kBlock)
+            buffers.process(instance.processor(), kBlock);
     }
     int64_t block = 0;
     for (auto _ : state)
@@ -222,6 +253,51 @@ BENCHMARK(BM_AmplifierPreset3MonoToStereoExact)->Unit(benchmark::kMillisecond)->
 // product ran on before its engines lost their delay (825 samples of it),
 // and on the literal streaming engines (block by bin), for comparison with
 // the line above.
+// With a player's cabinet in the bank's place: a stereo impulse of 2048
+// frames, of 500 ms and of 10 s (at 48 kHz), beside BM_AmplifierPreset3.
+void BM_AmplifierPreset3UserIr(benchmark::State& state)
+{
+    runAmplifier(state, nullptr, Quality::High, ZELVAR_BUNDLE, kStereo, static_cast<int32>(state.range(0)));
+}
+BENCHMARK(BM_AmplifierPreset3UserIr)->Arg(2048)->Arg(24000)->Arg(480000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// From the call that loads a 2 s stereo impulse file at 96 kHz (read,
+// resampled to 48 kHz, level matched, engines built) to the first block
+// that hears it.
+void BM_UserIrLoadToHeard(benchmark::State& state)
+{
+    Module module(ZELVAR_BUNDLE);
+    PluginInstance instance(module);
+    ProcessBuffers buffers(realtimeConfig());
+    if (!module.ok() || !startPreset3(instance, buffers, Quality::High))
+    {
+        state.SkipWithError("could not start the amplifier");
+        return;
+    }
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<std::vector<float>> channels(2, std::vector<float>(192000));
+    for (auto& channel : channels)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = noise(rng) * std::exp(-5.0f * static_cast<float>(i) / 192000.0f);
+    const std::vector<uint8_t> bytes = testwav::floatWav(channels, 96000);
+    const std::string wav(bytes.begin(), bytes.end());
+    const auto userIr = instance.findParameter("User IR");
+    buffers.inputChanges().add(userIr->id, 0, 1.0);
+    for (auto _ : state)
+    {
+        std::vector<std::pair<std::string, std::string>> answers;
+        if (instance.notify("Zelvar.UserIr.Load", {{"data", wav}, {"name", "ir.wav"}}, {"error"}, answers) !=
+            kResultOk)
+        {
+            state.SkipWithError("could not load the impulse");
+            return;
+        }
+        buffers.process(instance.processor(), kBlock);
+    }
+}
+BENCHMARK(BM_UserIrLoadToHeard)->Unit(benchmark::kMillisecond);
+
 void BM_AmplifierPreset3BlockDelayedEngine(benchmark::State& state)
 {
     runAmplifier(state, nullptr, Quality::Exact, ZELVAR_BLOCK_DELAYED_BUNDLE);
