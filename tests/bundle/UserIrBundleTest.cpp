@@ -100,7 +100,7 @@ protected:
             for (int32 i = 0; i < kBlock; ++i)
             {
                 const double t = static_cast<double>(b * kBlock + i) / 48000.0;
-                const float x = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 146.8 * t) * std::exp(-2.0 * std::fmod(t, 0.5)));
+                const float x = static_cast<float>(0.3 * std::sin(2.0 * 3.14159265358979 * 146.8 * t) * std::exp(-2.0 * std::fmod(t, 0.5)));
                 p.buffers->input(0)[i] = p.buffers->input(1)[i] = x;
             }
             EXPECT_EQ(p.buffers->process(p.instance->processor(), kBlock), kResultOk);
