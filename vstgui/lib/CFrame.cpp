@@ -11,6 +11,7 @@ CFrame::~CFrame ()
 	stopTimer ();
 	focusView = nullptr;
 	modalView = nullptr;
+	fileDropHandler = nullptr;
 	removeAll ();
 	platformFrame.reset ();
 }
@@ -39,6 +40,7 @@ void CFrame::close ()
 	stopTimer ();
 	setFocusView (nullptr);
 	setModalView (nullptr);
+	setFileDropHandler (nullptr);
 	removeAll ();
 	platformFrame.reset ();
 	forget ();
@@ -117,6 +119,15 @@ void CFrame::onViewRemoved (CView* view)
 			break;
 		}
 	}
+	if (fileDropHandler && dynamic_cast<IFileDropHandler*> (view) == fileDropHandler)
+		setFileDropHandler (nullptr);
+}
+
+void CFrame::setFileDropHandler (IFileDropHandler* handler)
+{
+	fileDropHandler = handler;
+	// A handler set in the middle of a drag hears of it from its next move.
+	dragOffered = false;
 }
 
 bool CFrame::startTimer (uint32 intervalMs, std::function<void ()> onTick)
@@ -263,6 +274,33 @@ void CFrame::platformOnActivate (bool active)
 {
 	if (!active)
 		setFocusView (nullptr);
+}
+
+bool CFrame::platformOnDragFilesOver (const CPoint& where)
+{
+	if (!fileDropHandler)
+		return false;
+	SharedPointer<CFrame> guard (this);
+	dragOffered = true;
+	return fileDropHandler->wantsFilesAt (where);
+}
+
+bool CFrame::platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths)
+{
+	dragOffered = false;
+	if (!fileDropHandler || paths.empty ())
+		return false;
+	SharedPointer<CFrame> guard (this);
+	return fileDropHandler->dropFiles (where, paths);
+}
+
+void CFrame::platformOnDragLeave ()
+{
+	if (!fileDropHandler || !dragOffered)
+		return;
+	SharedPointer<CFrame> guard (this);
+	dragOffered = false;
+	fileDropHandler->dragLeft ();
 }
 
 void CFrame::platformOnTimer ()

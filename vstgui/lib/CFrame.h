@@ -4,6 +4,7 @@
 // mouse and keyboard events (a view that took a mouse down gets the moves
 // and the up even outside itself; keys go to the focus view; a modal view,
 // such as an open pop-up menu, gets every event), and runs one timer.
+// Files dragged onto the panel go to the drop handler its owner sets.
 
 #include "../platform/IPlatformFrame.h"
 #include "CViewContainer.h"
@@ -11,8 +12,28 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace VSTGUI {
+
+// Takes files dragged onto a frame from a file manager. The frame asks it
+// as the pointer moves during the drag, then hands it the files dropped.
+// Coordinates are the frame's.
+class IFileDropHandler
+{
+public:
+	virtual ~IFileDropHandler () = default;
+
+	// Whether files dropped at 'where' would be taken (the drag's cursor
+	// shows the answer).
+	virtual bool wantsFilesAt (const CPoint& where) = 0;
+	// The files dropped at 'where', all of them, as local paths in UTF-8:
+	// the handler picks what it can use. True when it took them.
+	virtual bool dropFiles (const CPoint& where, const std::vector<std::string>& paths) = 0;
+	// The drag left the frame (or was given up) without a drop.
+	virtual void dragLeft () {}
+};
 
 class CFrame : public CViewContainer, public IPlatformFrameCallback
 {
@@ -54,6 +75,13 @@ public:
 	// Called by views as they leave the hierarchy.
 	void onViewRemoved (CView* view);
 
+	// ---- dropped files ---------------------------------------------------
+	// The handler of files dragged onto the frame; null refuses them all.
+	// It must stay alive while set: the frame forgets it when it closes, and
+	// when the handler is a view, when that view leaves the frame.
+	void setFileDropHandler (IFileDropHandler* handler);
+	IFileDropHandler* getFileDropHandler () const { return fileDropHandler; }
+
 	// ---- timer -----------------------------------------------------------
 	// Calls onTick every intervalMs while the platform frame runs it.
 	bool startTimer (uint32 intervalMs, std::function<void ()> onTick);
@@ -79,6 +107,9 @@ public:
 	int32 platformOnKeyUp (VstKeyCode& key) override;
 	void platformOnActivate (bool active) override;
 	void platformOnTimer () override;
+	bool platformOnDragFilesOver (const CPoint& where) override;
+	bool platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths) override;
+	void platformOnDragLeave () override;
 
 private:
 	VSTGUIEditorInterface* editor;
@@ -87,6 +118,10 @@ private:
 	CView* focusView {nullptr};
 	CView* modalView {nullptr};
 	bool modalHasMouse {false};
+	IFileDropHandler* fileDropHandler {nullptr};
+	// Whether the handler was asked during the drag in progress (it then
+	// hears how the drag ends).
+	bool dragOffered {false};
 	std::function<void ()> timerCallback;
 	uint32 timerInterval {0};
 };

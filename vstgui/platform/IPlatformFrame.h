@@ -43,6 +43,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -73,6 +75,14 @@ public:
 	// The window gained (true) or lost (false) the keyboard focus.
 	virtual void platformOnActivate (bool active) = 0;
 	virtual void platformOnTimer () = 0;
+
+	// Files are dragged over 'where': may they be dropped here? By default
+	// nowhere, so implementations that take no files need not say so.
+	virtual bool platformOnDragFilesOver (const CPoint& where) { return false; }
+	// Files were dropped at 'where'; true when the frame took them.
+	virtual bool platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths) { return false; }
+	// The drag that was offered left the window without a drop.
+	virtual void platformOnDragLeave () {}
 };
 
 class IPlatformFrame

@@ -3,7 +3,9 @@
 // GdiDibSection.h brings <windows.h> with NOMINMAX and WIN32_LEAN_AND_MEAN.
 #include "../gdi/CGdiDrawContext.h"
 #include "../gdi/GdiDibSection.h"
+#include "Win32DropTarget.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <cmath>
@@ -209,6 +211,11 @@ struct Win32PlatformFrame::Impl
 	// hands it back to the focus window does not make us loop.
 	bool forwarding {false};
 
+	// Files dropped on the window (Win32DropTarget.h); registered with OLE
+	// when the thread has it.
+	Win32DropTarget* dropTarget {nullptr};
+	bool dropTargetRegistered {false};
+
 	// Cleared when the frame is destroyed: a handler that called out checks
 	// it before touching the frame again.
 	std::shared_ptr<bool> alive {std::make_shared<bool> (true)};
@@ -226,6 +233,10 @@ struct Win32PlatformFrame::Impl
 	// Gives a key the panel did not use to the host's window.
 	LRESULT passOn (UINT message, WPARAM wParam, LPARAM lParam);
 	void windowDestroyed ();
+	void acceptDrops ();
+	// Unregisters and lets go of the drop target (before the window goes).
+	void refuseDrops ();
+	void droppedFiles (HDROP drop);
 };
 
 namespace {
@@ -259,8 +270,10 @@ Win32PlatformFrame::Impl::~Impl ()
 		// the default handling.
 		SetWindowLongPtrW (hwnd, GWLP_USERDATA, 0);
 		KillTimer (hwnd, kTimerId);
+		refuseDrops ();
 		DestroyWindow (hwnd);
 	}
+	refuseDrops ();
 	hwnd = nullptr;
 	backBuffer.reset ();
 	if (classHeld)
@@ -271,6 +284,7 @@ void Win32PlatformFrame::Impl::windowDestroyed ()
 {
 	// The host destroyed its window with ours inside before removing the
 	// view. The handle may be reused by another window from now on.
+	refuseDrops ();
 	SetWindowLongPtrW (hwnd, GWLP_USERDATA, 0);
 	windowGone = true;
 	timerRunning = false;
@@ -387,6 +401,7 @@ LRESULT Win32PlatformFrame::Impl::handle (UINT message, WPARAM wParam, LPARAM lP
 			// A host that shows the panel in a dialog hands it every key
 			// instead of using Tab, Return and the arrows itself.
 			return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+		case WM_DROPFILES: droppedFiles (reinterpret_cast<HDROP> (wParam)); return 0;
 		case WM_SETFOCUS: callback->platformOnActivate (true); return 0;
 		case WM_KILLFOCUS: callback->platformOnActivate (false); return 0;
 
@@ -596,6 +611,39 @@ LRESULT Win32PlatformFrame::Impl::character (UINT message, WPARAM wParam, LPARAM
 	return passOn (message, wParam, lParam);
 }
 
+void Win32PlatformFrame::Impl::acceptDrops ()
+{
+	DragAcceptFiles (hwnd, TRUE);
+	dropTarget = new Win32DropTarget (hwnd, callback);
+	// Fails without OLE on the thread; WM_DROPFILES then still comes.
+	dropTargetRegistered = RegisterDragDrop (hwnd, dropTarget) == S_OK;
+}
+
+void Win32PlatformFrame::Impl::refuseDrops ()
+{
+	if (!dropTarget)
+		return;
+	if (dropTargetRegistered && hwnd)
+		RevokeDragDrop (hwnd);
+	dropTargetRegistered = false;
+	dropTarget->disconnect ();
+	dropTarget->Release ();
+	dropTarget = nullptr;
+}
+
+void Win32PlatformFrame::Impl::droppedFiles (HDROP drop)
+{
+	DroppedFiles files;
+	// Only a block that is one is ours to free.
+	if (!readDroppedFiles (reinterpret_cast<HGLOBAL> (drop), files))
+		return;
+	DragFinish (drop);
+	if (files.nonClient)
+		ScreenToClient (hwnd, &files.where);
+	if (!files.paths.empty ())
+		callback->platformOnDropFiles (CPoint (files.where.x, files.where.y), files.paths);
+}
+
 LRESULT Win32PlatformFrame::Impl::passOn (UINT message, WPARAM wParam, LPARAM lParam)
 {
 	const HWND window = hwnd;
@@ -639,6 +687,7 @@ std::unique_ptr<Win32PlatformFrame> Win32PlatformFrame::create (IPlatformFrameCa
 		return nullptr;
 	}
 	impl->hwnd = window;
+	impl->acceptDrops ();
 	return std::unique_ptr<Win32PlatformFrame> (new Win32PlatformFrame (std::move (impl)));
 }
 
@@ -713,6 +762,11 @@ void* Win32PlatformFrame::getPlatformRepresentation () const
 bool Win32PlatformFrame::isWindowGone () const
 {
 	return impl->windowGone;
+}
+
+IDropTarget* Win32PlatformFrame::getDropTarget () const
+{
+	return impl->dropTargetRegistered ? impl->dropTarget : nullptr;
 }
 
 int Win32PlatformFrame::liveWindowCount ()

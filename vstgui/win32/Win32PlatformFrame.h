@@ -17,12 +17,17 @@
 // that destroys its own window first takes ours with it: the frame notices
 // (WM_NCDESTROY) and goes quiet until it is deleted.
 //
+// Files dragged from Explorer reach the frame through OLE drag and drop, or
+// WM_DROPFILES where the thread has no OLE (Win32DropTarget.h).
+//
 // Linking this file registers the frame as the factory of
 // PlatformType::kHWND, so CFrame::open (hwnd, PlatformType::kHWND) works too.
 
 #include "../platform/IPlatformFrame.h"
 
 #include <memory>
+
+struct IDropTarget;
 
 namespace VSTGUI {
 
@@ -49,6 +54,9 @@ public:
 
 	// Whether the window was destroyed from outside (with the host's window).
 	bool isWindowGone () const;
+	// The OLE drop target registered on the window, or null when the thread
+	// has no OLE (files then come as WM_DROPFILES).
+	IDropTarget* getDropTarget () const;
 
 	// The number of frames whose windows exist in this module; the window
 	// class is registered while it is above zero.

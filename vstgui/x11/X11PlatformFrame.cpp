@@ -1,6 +1,7 @@
 #include "X11PlatformFrame.h"
 
 #include "../cairo/CCairoDrawContext.h"
+#include "X11DropTarget.h"
 #include "X11ErrorTrap.h"
 
 #include <base/source/fobject.h>
@@ -43,7 +44,9 @@ private:
 class TimerHandler : public FObject, public Linux::ITimerHandler
 {
 public:
-	explicit TimerHandler (X11PlatformFrame::Impl* i) : impl (i) {}
+	// What a tick calls: the frame's timer, or the deadline of a drop.
+	using Tick = void (X11PlatformFrame::Impl::*) ();
+	TimerHandler (X11PlatformFrame::Impl* i, Tick t) : impl (i), tick (t) {}
 	void disconnect () { impl = nullptr; }
 	void PLUGIN_API onTimer () override;
 
@@ -55,6 +58,7 @@ public:
 
 private:
 	X11PlatformFrame::Impl* impl;
+	Tick tick;
 };
 
 int32 modifiersOf (unsigned int state)
@@ -188,6 +192,11 @@ struct X11PlatformFrame::Impl
 	bool eventHandlerRegistered {false};
 	bool timerRegistered {false};
 
+	// Files dragged onto the window; its own timer runs while a drop waits.
+	std::unique_ptr<X11DropTarget> dropTarget;
+	IPtr<TimerHandler> dropTimerHandler;
+	bool dropTimerRegistered {false};
+
 	CRect dirty;
 	CRect exposed;
 	bool backBufferValid {false};
@@ -216,6 +225,9 @@ struct X11PlatformFrame::Impl
 
 	void onEvents ();
 	void onTimer ();
+	void onDropTimer ();
+	// Runs the drop's timer exactly while a drop waits.
+	void updateDropTimer ();
 	// Handles what is queued, at most kMaxEventsPerCall events; false when
 	// the frame was destroyed on the way.
 	bool processEvents ();
@@ -242,7 +254,7 @@ void PLUGIN_API EventHandler::onFDIsSet (Linux::FileDescriptor)
 void PLUGIN_API TimerHandler::onTimer ()
 {
 	if (impl)
-		impl->onTimer ();
+		(impl->*tick) ();
 }
 
 X11PlatformFrame::Impl::~Impl ()
@@ -253,10 +265,15 @@ X11PlatformFrame::Impl::~Impl ()
 		eventHandler->disconnect ();
 	if (timerHandler)
 		timerHandler->disconnect ();
+	if (dropTimerHandler)
+		dropTimerHandler->disconnect ();
 	if (!display)
 		return;
 	{
 		X11ErrorTrap trap (display);
+		// Before the window and the connection go: it takes the proxy off
+		// the host's window.
+		dropTarget.reset ();
 		destroyBackBuffer ();
 		if (cairoDevice)
 		{
@@ -385,6 +402,7 @@ void X11PlatformFrame::Impl::onEvents ()
 		return connectionLost ();
 	if (!processEvents ())
 		return;
+	updateDropTimer ();
 	flush ();
 	if (broken)
 		connectionLost ();
@@ -403,9 +421,44 @@ void X11PlatformFrame::Impl::onTimer ()
 	dispatching = false;
 	if (!processEvents ())
 		return;
+	updateDropTimer ();
 	flush ();
 	if (broken)
 		connectionLost ();
+}
+
+void X11PlatformFrame::Impl::onDropTimer ()
+{
+	if (!display || broken)
+		return connectionLost ();
+	auto token = alive;
+	{
+		X11ErrorTrap trap (display);
+		dispatching = true;
+		if (dropTarget)
+			dropTarget->checkTimeout ();
+		if (!*token)
+			return;
+		dispatching = false;
+	}
+	updateDropTimer ();
+	flush ();
+	if (broken)
+		connectionLost ();
+}
+
+void X11PlatformFrame::Impl::updateDropTimer ()
+{
+	const bool wanted = dropTarget && dropTarget->isWaiting () && usable ();
+	if (wanted == dropTimerRegistered || !runLoop)
+		return;
+	if (wanted)
+		dropTimerRegistered = runLoop->registerTimer (dropTimerHandler, 100) == kResultTrue;
+	else
+	{
+		runLoop->unregisterTimer (dropTimerHandler);
+		dropTimerRegistered = false;
+	}
 }
 
 bool X11PlatformFrame::Impl::processEvents ()
@@ -446,6 +499,10 @@ bool X11PlatformFrame::Impl::processEvents ()
 
 void X11PlatformFrame::Impl::handleEvent (XEvent& event)
 {
+	// Drag messages name the window the source meant, which with a proxy
+	// is not always ours; they only ever reach our connection through it.
+	if (dropTarget && dropTarget->handleEvent (event))
+		return;
 	if (event.xany.window != window)
 		return;
 	switch (event.type)
@@ -453,10 +510,23 @@ void X11PlatformFrame::Impl::handleEvent (XEvent& event)
 		case Expose:
 			exposed.unite (rectOf (event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height));
 			break;
-		case ButtonPress: handleButton (event.xbutton, true); break;
+		case ButtonPress:
+		{
+			auto token = alive;
+			if (dropTarget)
+				dropTarget->pointerEvent ();
+			if (*token)
+				handleButton (event.xbutton, true);
+			break;
+		}
 		case ButtonRelease: handleButton (event.xbutton, false); break;
 		case MotionNotify:
 		{
+			auto token = alive;
+			if (dropTarget)
+				dropTarget->pointerEvent ();
+			if (!*token)
+				break;
 			// Only the latest of a run of queued moves matters.
 			while (XEventsQueued (display, QueuedAlready) > 0)
 			{
@@ -497,7 +567,14 @@ void X11PlatformFrame::Impl::handleEvent (XEvent& event)
 				// removing the view.
 				windowGone = true;
 				unregisterAll ();
+				// Last: it may tell the frame a drag ended.
+				if (dropTarget)
+					dropTarget->windowGone ();
 			}
+			break;
+		case ReparentNotify:
+			if (event.xreparent.window == window && dropTarget)
+				dropTarget->parentChanged ();
 			break;
 		case ClientMessage:
 			if (event.xclient.message_type == wakeAtom)
@@ -670,6 +747,11 @@ void X11PlatformFrame::Impl::unregisterAll ()
 		runLoop->unregisterTimer (timerHandler);
 		timerRegistered = false;
 	}
+	if (dropTimerRegistered)
+	{
+		runLoop->unregisterTimer (dropTimerHandler);
+		dropTimerRegistered = false;
+	}
 }
 
 // ---------------------------------------------------------------------------
@@ -692,8 +774,10 @@ std::unique_ptr<X11PlatformFrame> X11PlatformFrame::create (IPlatformFrameCallba
 	if (!impl->createWindow (CRect (0, 0, std::round (size.getWidth ()), std::round (size.getHeight ()))))
 		return nullptr;
 
+	impl->dropTarget = std::make_unique<X11DropTarget> (impl->display, impl->window, callback);
 	impl->eventHandler = Steinberg::owned (new EventHandler (impl.get ()));
-	impl->timerHandler = Steinberg::owned (new TimerHandler (impl.get ()));
+	impl->timerHandler = Steinberg::owned (new TimerHandler (impl.get (), &Impl::onTimer));
+	impl->dropTimerHandler = Steinberg::owned (new TimerHandler (impl.get (), &Impl::onDropTimer));
 	if (runLoop->registerEventHandler (impl->eventHandler, ConnectionNumber (impl->display)) != kResultTrue)
 		return nullptr;
 	impl->eventHandlerRegistered = true;

@@ -14,6 +14,9 @@
 // after every timer tick, and otherwise soon after an invalidation (the
 // frame posts itself a wake-up message so the run loop calls it back).
 //
+// Files dragged from a file manager reach the frame through XDND
+// (X11DropTarget, which also makes the host's top-level send drags to us).
+//
 // X errors on the connection never reach the host (X11ErrorTrap). When the
 // connection is lost the frame unregisters everything and goes quiet; the
 // panel stays in memory until the host removes the view.
