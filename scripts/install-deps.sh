@@ -19,6 +19,7 @@ build_packages=(
   libcairo2-dev              # drawing: the editor, its artwork and plot-tonestacks
   libfontconfig-dev fonts-dejavu-core  # the editor's named fonts and their fallback
   libx11-dev libxtst-dev     # the editor's X11 window (and the tests' window, found at configure time)
+  libdbus-1-dev              # the panel's file dialog asks the desktop's portal over D-Bus
 )
 
 # zelvar-live, the standalone program: JACK's library and headers, and a
@@ -33,6 +34,7 @@ other_packages=(
   libbenchmark-dev           # benchmarks
   libpugixml-dev             # the oracle the tests and the fuzzer hold our XML reader to
   xvfb xauth                 # the editor's tests on a virtual display
+  dbus-daemon                # a session bus of the file dialog tests' own, for their stand-in portal
   clang libclang-rt-14-dev   # libFuzzer for the state fuzzer
   ardour                     # its VST 3 scanner checks that a real host loads the bundle
   guitarix-lv2 liblilv-dev   # the peer comparison: guitarix's stereo amplifier through our lilv host
