@@ -11,8 +11,11 @@
 // loaded (uint32 0 or 1) and if so the impulse as it was loaded: its name
 // (uint32 byte count, at most 1024, then UTF-8 bytes), its rate (uint32,
 // 8000 to 384000), its channels (uint32, 1 or 2), its frames (uint32, 1 to
-// ten seconds' worth) and the samples as float32, channel after channel.
-// The project then opens where the file is not. A version-3 stream is
+// ten seconds' worth), the samples as float32, channel after channel, and
+// the file's full path (uint32 byte count, at most 4096, then UTF-8 bytes;
+// absent in streams written before it was kept, 0 bytes when unknown).
+// The project then opens where the file is not, and the panel steps
+// through the file's folder where that still exists. A version-3 stream is
 // checked to its end before anything in it is used: one that is cut short,
 // larger than these bounds or inconsistent is refused, and the instance
 // stays as it was. Streams of versions 1 and 2 restore as they always did,
@@ -42,6 +45,7 @@ constexpr uint64 kStateVersionWithQuality = 2;
 constexpr uint64 kStateVersionWithUserIr = 3;
 
 constexpr uint32 kMaxUserIrNameBytes = 1024;
+constexpr uint32 kMaxUserIrPathBytes = 4096;
 // The whole stream is read into memory before it is parsed; a stream can
 // hold at most ten seconds of a stereo impulse at 384 kHz beside the rest.
 constexpr int64 kMaxStateBytes = 64 * 1024 * 1024;
@@ -209,6 +213,13 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
                 if (out.writeRaw(bytes.data(), static_cast<TSize>(bytes.size())) != static_cast<TSize>(bytes.size()))
                     return kResultFalse;
             }
+            // Where the file was, so that the panel can step through its
+            // folder in the next session too. A longer path is left out.
+            const std::string path = impulse->path.size() <= kMaxUserIrPathBytes ? impulse->path : std::string();
+            if (!out.writeInt32u(static_cast<uint32>(path.size())) ||
+                (!path.empty() && out.writeRaw(path.data(), static_cast<TSize>(path.size())) !=
+                                      static_cast<TSize>(path.size())))
+                return kResultFalse;
         }
     }
     return kResultOk;
@@ -258,6 +269,18 @@ bool readUserImpulse(IBStreamer& in, zelvar::userir::ImpulseFile& impulse)
             channel[i] = x;
         }
     }
+    // The file's path follows; a stream that ends right before it has none.
+    uint8_t count[4] = {};
+    const TSize got = in.readRaw(count, 4);
+    if (got == 0)
+        return audible;
+    const uint32 pathBytes = static_cast<uint32>(count[0]) | static_cast<uint32>(count[1]) << 8 |
+                             static_cast<uint32>(count[2]) << 16 | static_cast<uint32>(count[3]) << 24;
+    if (got != 4 || pathBytes > kMaxUserIrPathBytes)
+        return false;
+    impulse.path.assign(pathBytes, '\0');
+    if (pathBytes > 0 && in.readRaw(impulse.path.data(), static_cast<TSize>(pathBytes)) != static_cast<TSize>(pathBytes))
+        return false;
     return audible;
 }
 

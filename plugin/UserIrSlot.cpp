@@ -84,6 +84,7 @@ bool CUserIrSlot::install(std::shared_ptr<const ImpulseFile> original, std::stri
     m_original = std::move(original);
     m_error.clear();
     m_loaded.store(true, std::memory_order_release);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     post(impulse);
     return true;
 }
@@ -100,7 +101,10 @@ void CUserIrSlot::clear()
     m_error.clear();
     m_loaded.store(false, std::memory_order_release);
     if (had)
+    {
+        m_generation.fetch_add(1, std::memory_order_acq_rel);
         post(m_effect->buildUserImpulse({}));
+    }
 }
 
 void CUserIrSlot::prepare(double sampleRate)
@@ -127,6 +131,12 @@ std::string CUserIrSlot::name() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_original ? m_original->name : std::string();
+}
+
+std::string CUserIrSlot::path() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_original ? m_original->path : std::string();
 }
 
 std::vector<std::string> CUserIrSlot::notes() const

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,9 +53,14 @@ public:
     void prepare(double sampleRate);
 
     bool loaded() const { return m_loaded.load(std::memory_order_acquire); }
+    // Counts every change of the loaded impulse (a load, a clear), whoever
+    // made it, so that a panel knows when to look again.
+    uint64_t generation() const { return m_generation.load(std::memory_order_acquire); }
     // The loaded file's name ("" when none), the notes of its loading, and
     // the error of the last load that failed ("" after one that worked).
     std::string name() const;
+    // Where the loaded file was read from ("" when unknown).
+    std::string path() const;
     std::vector<std::string> notes() const;
     std::string lastError() const;
     // The file as loaded, for the state; null when none is loaded.
@@ -78,6 +84,7 @@ private:
     CPlugIn* m_effect = nullptr;
     std::atomic<bool> m_audioRunning{false};
     std::atomic<bool> m_loaded{false};
+    std::atomic<uint64_t> m_generation{0};
 
     // Non-audio threads.
     mutable std::mutex m_mutex;

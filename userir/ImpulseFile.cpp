@@ -352,7 +352,11 @@ bool readImpulseFile(const std::string& path, ImpulseFile& out, std::string& err
         error = failure(name, refusalReason(head, got));
         return false;
     }
-    return readOpened(sound.handle, info, name, out, error);
+    if (!readOpened(sound.handle, info, name, out, error))
+        return false;
+    const fs::path absolute = fs::absolute(file, ec);
+    out.path = (ec ? file : absolute).lexically_normal().u8string();
+    return true;
 }
 
 bool readImpulseMemory(const void* data, size_t size, const std::string& name, ImpulseFile& out,

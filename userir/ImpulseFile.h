@@ -49,6 +49,9 @@ constexpr double kSilenceBelowPeak = 1e-6;
 struct ImpulseFile
 {
     std::string name;          // the file's name without its folders (UTF-8)
+    // Where it was read from, a full UTF-8 path; "" when it came from memory.
+    // Only a hint: the file may have moved or changed since.
+    std::string path;
     int32_t sampleRate = 0;    // the file's own rate
     int32_t fileChannels = 0;  // how many channels the file has
     // One channel for a mono file, else the file's first two; each of the

@@ -268,9 +268,19 @@ TEST_F(UserIrBundleTest, TheProjectKeepsTheImpulseAndDamagedOnesChangeNothing)
     Player plain = start();
     EXPECT_EQ(play(two, 20), play(plain, 20));
 
+    // The file's path closes the stream (its byte count, then its bytes).
+    const size_t pathBytes = fs::absolute(path).lexically_normal().u8string().size();
+    const size_t samplesEnd = saved.size() - 4 - pathBytes;
+    {
+        // A stream from before the path was kept still opens.
+        std::vector<uint8_t> withoutPath(saved.begin(), saved.begin() + static_cast<long>(samplesEnd));
+        Player c = start(48000.0, &withoutPath);
+        EXPECT_EQ(play(c, 30), first);
+    }
+
     // Cut short anywhere, or with a frame count too large for the bytes:
     // refused, and the instance plays on unchanged.
-    for (const size_t cut : {saved.size() - 1, saved.size() - 4000, saved.size() - 16000, old.size() + 9,
+    for (const size_t cut : {saved.size() - 1, samplesEnd + 2, samplesEnd - 4000, samplesEnd - 16000, old.size() + 9,
                              old.size() + 3})
     {
         SCOPED_TRACE(cut);
@@ -279,7 +289,7 @@ TEST_F(UserIrBundleTest, TheProjectKeepsTheImpulseAndDamagedOnesChangeNothing)
     }
     std::vector<uint8_t> inflated = saved;
     // The frame count sits before the samples: 2 channels of 2000 floats.
-    const size_t framesAt = saved.size() - 2 * 2000 * 4 - 4;
+    const size_t framesAt = samplesEnd - 2 * 2000 * 4 - 4;
     inflated[framesAt + 2] = 0x10;
     EXPECT_EQ(b.instance->setState(inflated), kResultFalse);
     EXPECT_EQ(play(b, 10, 30), play(a, 10, 30));
