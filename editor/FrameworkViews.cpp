@@ -1,11 +1,13 @@
 #include "editor/FrameworkViews.h"
 
+#include "editor/CIrStripView.h"
 #include "editor/CKickButtonKV.h"
 #include "editor/CPadControllerKV.h"
 #include "editor/CTextEditKV.h"
 #include "editor/CTextLabelKV.h"
 #include "editor/CVuMeterKV.h"
 #include "editor/CXYPadKV.h"
+#include "editor/VST3EditorKV.h"
 #include "framework/PlugIn.h"
 #include "vstgui/lib/CBitmap.h"
 #include "vstgui/plugin-bindings/PadController.h"
@@ -190,6 +192,35 @@ CView* meter(const std::string& name, const UIAttributeMap& attributes, CPlugIn*
     return view;
 }
 
+// "UserIrStrip": the player-impulse strip, bound by its control-tag to
+// "User IR". Its "bank-control-tags" (control-tag names, comma-separated)
+// are the menus shown inactive while the player's impulse plays. Null on a
+// panel of an effect without "User IR".
+CView* irStrip(const UIAttributeMap& attributes, const UIDescription* description, VST3Editor* editor)
+{
+    auto* panel = dynamic_cast<VST3EditorKV*>(editor);
+    const int32_t tag = tagOf(description, attributes);
+    if (!panel || !panel->getUserIrPanel() || tag < 0)
+        return nullptr;
+    std::vector<int32> bankTags;
+    const std::string names = text(attributes, "bank-control-tags");
+    for (size_t start = 0; start <= names.size();)
+    {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        std::string one = names.substr(start, comma - start);
+        one.erase(0, one.find_first_not_of(' '));
+        one.erase(one.find_last_not_of(' ') + 1);
+        if (!one.empty() && description && description->getTagForName(one) >= 0)
+            bankTags.push_back(description->getTagForName(one));
+        start = comma + 1;
+    }
+    auto* strip = new CIrStripView(rectangle(attributes), editor, tag, panel->getUserIrPanel(), panel, bankTags);
+    CFontDesc font;
+    if (CFontDesc::fromBuiltInName(text(attributes, "font"), font))
+        strip->setFont(font);
+    return strip;
+}
+
 // The two numbers of "<prefix>_X<x>_Y<y>"; nothing when "_X" or "_Y" is
 // missing or "_Y" comes first. An empty number reads as 0.
 std::optional<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamID>> padParameters(const std::string& name)
@@ -242,6 +273,8 @@ CView* createFrameworkView(const std::string& name, const UIAttributeMap& attrib
         return unitsView(name, attributes, description, editor, effect);
     if (CView* view = meter(name, attributes, effect))
         return view;
+    if (name == "UserIrStrip")
+        return irStrip(attributes, description, editor);
 
     // Everything else is the effect's to answer.
     message = CEditorMessage{};

@@ -1,10 +1,14 @@
 #include "editor/VST3EditorKV.h"
 
+#include "editor/UserIrPanel.h"
+
 #include "framework/PlugIn.h"
 #include "vstgui/lib/CFrame.h"
 #include "vstgui/lib/controls/CControl.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <algorithm>
 
 using namespace VSTGUI;
 
@@ -49,6 +53,16 @@ bool VST3EditorKV::beforeSizeChange(const CRect&, const CRect&)
 CMessageResult VST3EditorKV::notify(CBaseObject* sender, IdStringPtr message)
 {
     Steinberg::Vst::EditController* ec = getController();
+    if (message == kMsgTimer && userIrPanel)
+        userIrPanel->idleImpulse();
+    if (message == kMsgTimer)
+    {
+        // A client may leave the list while it is called.
+        const std::vector<IEditorIdleClient*> clients = idleClients;
+        for (IEditorIdleClient* client : clients)
+            if (std::find(idleClients.begin(), idleClients.end(), client) != idleClients.end())
+                client->onEditorIdle();
+    }
     if (message == kMsgTimer && ec)
     {
         ec->receiveText("VSTGUITimerPing");
@@ -60,6 +74,17 @@ CMessageResult VST3EditorKV::notify(CBaseObject* sender, IdStringPtr message)
     if (rebuilding && ec)
         ec->receiveText("RecreateView");
     return result;
+}
+
+void VST3EditorKV::addIdleClient(IEditorIdleClient* client)
+{
+    if (client && std::find(idleClients.begin(), idleClients.end(), client) == idleClients.end())
+        idleClients.push_back(client);
+}
+
+void VST3EditorKV::removeIdleClient(IEditorIdleClient* client)
+{
+    idleClients.erase(std::remove(idleClients.begin(), idleClients.end(), client), idleClients.end());
 }
 
 void VST3EditorKV::valueChanged(CControl* control)

@@ -1,15 +1,28 @@
 // The amplifier's panel: VST3Editor with the framework's additions - a
-// 50 ms timer that pings the effect and repaints the whole panel (which
-// drives the meters), the knob mode the effect asks for, a fixed window,
-// and linked control changes.
+// 50 ms timer that pings the effect, the player-impulse side and the views
+// that ask for it, and repaints the whole panel (which drives the meters),
+// the knob mode the effect asks for, a fixed window, and linked control
+// changes.
 #pragma once
 
 #include "framework/ControlList.h"
 #include "vstgui/plugin-bindings/VST3Editor.h"
 
+#include <vector>
+
 class CPlugIn;
 
 namespace Sock2VST3 {
+
+class IUserIrPanel;
+
+// A view that wants the panel's idle tick (user-interface thread).
+class IEditorIdleClient
+{
+public:
+    virtual ~IEditorIdleClient() = default;
+    virtual void onEditorIdle() = 0;
+};
 
 class VST3EditorKV : public VSTGUI::VST3Editor
 {
@@ -33,10 +46,25 @@ public:
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
     void valueChanged(VSTGUI::CControl* control) override;
 
+    // The shell's player-impulse side for the panel's IR strip, when the
+    // effect takes impulses; it outlives the editor.
+    void setUserIrPanel(IUserIrPanel* panel) { userIrPanel = panel; }
+    IUserIrPanel* getUserIrPanel() const { return userIrPanel; }
+
+    // What the host lent the open editor (its IPlugFrame, which offers the
+    // run loop on Linux); null while closed.
+    Steinberg::IPlugFrame* getPlugFrame() const { return plugFrame; }
+
+    // Views that follow the idle tick register while they are on the panel.
+    void addIdleClient(IEditorIdleClient* client);
+    void removeIdleClient(IEditorIdleClient* client);
+
     VSTGUI::int32 knobMode = 3;
 
 private:
     CPlugIn* plugIn = nullptr;
+    IUserIrPanel* userIrPanel = nullptr;
+    std::vector<IEditorIdleClient*> idleClients;
     CControlList controlListCopy;
 };
 

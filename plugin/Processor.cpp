@@ -68,6 +68,8 @@ Processor::Processor()
 
 Processor::~Processor()
 {
+    // Its thread may still be loading into the effect.
+    userIrPanelLink.reset();
     delete effect;
 }
 
@@ -285,6 +287,7 @@ void Processor::createFixedParameters()
 
 tresult PLUGIN_API Processor::terminate()
 {
+    userIrPanelLink.reset();
     meterPositions.clear();
     if (effect)
         for (CControlListEntry* entry = effect->controls().head(); entry; entry = entry->next)
@@ -317,6 +320,13 @@ void Processor::createUserIrParameter()
     list->setNormalized(0.0);
     list->getInfo().defaultNormalizedValue = 0.0;
     parameters.addParameter(list);
+}
+
+CUserIrPanelLink* Processor::userIrPanel()
+{
+    if (!userIrPanelLink && effect && effect->acceptsUserImpulse && getParameterObject(kUserIrId))
+        userIrPanelLink = std::make_unique<CUserIrPanelLink>(userIrSlot, *this, kUserIrId);
+    return userIrPanelLink.get();
 }
 
 void Processor::applyUserIrOn()

@@ -7,6 +7,7 @@
 #include "plugin/ControlHandOver.h"
 #include "plugin/MidiEventList.h"
 #include "plugin/ParamUpdateQueue.h"
+#include "plugin/UserIrPanelLink.h"
 #include "plugin/UserIrSlot.h"
 #include "sdk/SingleComponentEffect.h"
 #include "vstgui/plugin-bindings/VST3EditorDelegate.h"
@@ -120,6 +121,10 @@ public:
     bool loadUserIrFromMemory(const void* data, size_t size, const std::string& name, std::string& error);
     void clearUserIr();
     CUserIrSlot& userIr() { return userIrSlot; }
+    // The panel's side of it (loads on a thread of its own); null for an
+    // effect without "User IR". Made with the first panel, kept until
+    // terminate().
+    CUserIrPanelLink* userIrPanel();
 
     OBJ_METHODS(Processor, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** obj) override;
@@ -189,6 +194,7 @@ private:
     // "User IR": whether the loaded impulse plays in the cabinet's place.
     std::atomic<bool> userIrOn{false};
     CUserIrSlot userIrSlot;
+    std::unique_ptr<CUserIrPanelLink> userIrPanelLink;
     void applyUserIrOn();
     void createUserIrParameter();
     std::atomic<bool> active{false};

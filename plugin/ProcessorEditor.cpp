@@ -41,6 +41,7 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
     auto* editor = new VST3EditorKV(this, "Editor", zelvar::kPanelDescriptionResource);
     editor->knobMode = effect->editorKnobMode;
     editor->setPlugIn(effect);
+    editor->setUserIrPanel(userIrPanel());
     return editor;
 #endif
 }

@@ -1,6 +1,8 @@
 // The amplifier's real panel, in-process: built from the compiled-in
 // description with every control bound to its host parameter, fixed at
 // 855 x 325, and with meters that follow the audio while it plays.
+#include "AmplifierPanelFixture.h"
+#include "TestWav.h"
 #include "amp/Dravik.h"
 #include "editor/CVuMeterKV.h"
 #include "editor/VST3EditorKV.h"
@@ -20,60 +22,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
-
-extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace VSTGUI;
 using namespace zelvar::host;
-
-namespace {
-
-void collect(CView* view, std::vector<CView*>& views)
-{
-    views.push_back(view);
-    if (auto* container = dynamic_cast<CViewContainer*>(view))
-        for (int32 i = 0; i < container->getNbViews(); ++i)
-            collect(container->getView(i), views);
-}
-
-class AmplifierPanel : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        module = std::make_unique<Module>(&GetPluginFactory);
-        ASSERT_TRUE(module->ok()) << module->error();
-        instance = std::make_unique<PluginInstance>(*module);
-        ASSERT_TRUE(instance->ok()) << instance->error();
-        view = Steinberg::owned(instance->controller()->createView("editor"));
-        editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
-        ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(editor->open(nullptr, PlatformType::kNull));
-        collect(editor->getFrame(), views);
-    }
-
-    void TearDown() override
-    {
-        if (editor)
-            editor->close();
-        view = nullptr;
-        instance.reset();
-        module.reset();
-    }
-
-    std::unique_ptr<Module> module;
-    std::unique_ptr<PluginInstance> instance;
-    IPtr<IPlugView> view;
-    Sock2VST3::VST3EditorKV* editor = nullptr;
-    std::vector<CView*> views;
-};
-
-} // namespace
 
 TEST_F(AmplifierPanel, BuildsFromTheLibraryWithEveryControlBound)
 {
@@ -88,18 +46,20 @@ TEST_F(AmplifierPanel, BuildsFromTheLibraryWithEveryControlBound)
         if (!control || control->getTag() < 0)
             continue;
         ++controls;
-        ASSERT_TRUE(control->getTag() < 58 || control->getTag() == 2057) << control->getTag();
+        ASSERT_TRUE(control->getTag() < 58 || control->getTag() == 2057 || control->getTag() == 2058)
+            << control->getTag();
         EXPECT_NE(editor->getBinding(static_cast<ParamID>(control->getTag())), nullptr) << control->getTag();
         meters += dynamic_cast<CVuMeterKV*>(v) ? 1 : 0;
     }
-    // Eleven knobs, two sliders, five switches, nine menus, four meters.
-    EXPECT_EQ(controls, 31);
+    // Eleven knobs, two sliders, five switches, nine menus, four meters
+    // and the IR strip.
+    EXPECT_EQ(controls, 32);
     EXPECT_EQ(meters, 4);
     // Every control starts at its parameter's value.
     for (CView* v : views)
     {
         auto* control = dynamic_cast<CControl*>(v);
-        if (control && ((control->getTag() >= 0 && control->getTag() < 54) || control->getTag() == 2057))
+        if (control && ((control->getTag() >= 0 && control->getTag() < 54) || control->getTag() >= 2057))
         {
             EXPECT_NEAR(control->getValueNormalized(),
                         instance->normalized(static_cast<ParamID>(control->getTag())), 1e-6)
@@ -164,9 +124,22 @@ TEST_F(AmplifierPanel, MetersFollowTheAudioWhileItPlays)
     for (size_t m = 0; m < meters.size(); ++m)
         EXPECT_GT(highest[m], 0.05f) << meters[m]->getTag();
 
-    // The README's picture of the panel, when asked for.
+    // The README's picture of the panel, when asked for: with a player's
+    // impulse loaded, so that the IR strip shows a name.
     if (const char* path = std::getenv("ZELVAR_PANEL_SCREENSHOT"))
     {
+        auto* processor = dynamic_cast<Sock2VST3::Processor*>(instance->controller());
+        ASSERT_NE(processor, nullptr);
+        const std::string ir = (std::filesystem::temp_directory_path() / "Closed 4x12 V30 SM57 cap edge.wav").string();
+        std::vector<float> samples(3000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(std::exp(-0.003 * static_cast<double>(i)) * std::cos(0.07 * static_cast<double>(i)));
+        ASSERT_TRUE(testwav::writeFile(ir, testwav::floatWav({samples}, 48000)));
+        std::string error;
+        ASSERT_TRUE(processor->loadUserIr(ir, error)) << error;
+        std::remove(ir.c_str());
+        instance->controller()->setParamNormalized(2058, 1.0);
+        editor->notify(nullptr, VSTGUIEditor::kMsgTimer);
         EXPECT_TRUE(saveFrameAsPNG(editor->getFrame(), path));
     }
     instance->deactivate();

@@ -178,6 +178,7 @@ TEST(PanelDescription, MainContainerChildrenComeInDrawingOrder)
         "menu MicDistance",      "menu MicPosition",          "Vexa 2-StateSwitchGroup 4", "label Vintage",
         "label Modern",          "label Quality",             "menu Quality",              "Vexa KnobGroup 9",
         "Vexa KnobGroup 10",     "menu GSModel",              "menu MicEnvironment",       "menu Session",
+        "custom UserIrStrip",
     };
     std::vector<std::string> actual;
     for (const auto& child : main->children)
@@ -188,6 +189,8 @@ TEST(PanelDescription, MainContainerChildrenComeInDrawingOrder)
             actual.push_back("label " + attributeOf(child, "title"));
         else if (child.className == "COptionMenu")
             actual.push_back("menu " + attributeOf(child, "control-tag"));
+        else if (!attributeOf(child, "custom-view-name").empty())
+            actual.push_back("custom " + attributeOf(child, "custom-view-name"));
         else
             actual.push_back("unexpected " + child.className);
     }
@@ -378,6 +381,8 @@ constexpr FreeViewRow kFreeViews[] = {
     {"COptionMenu", "135, 130", "63, 20", nullptr, "~ NormalFontSmaller", "~ WhiteCColor", "", "GSModel"},
     {"COptionMenu", "265, 235", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "MicEnvironment"},
     {"COptionMenu", "265, 255", "64, 20", nullptr, "~ NormalFontSmaller", "~ YellowCColor", "", "Session"},
+    // The player's impulse: the shell's "User IR" parameter and its strip.
+    {"CView", "446, 229", "252, 20", nullptr, "~ NormalFontSmall", "<absent>", "<absent>", "User IR"},
 };
 
 TEST(PanelDescription, FreeLabelsAndMenusOfTheMainContainer)
@@ -514,6 +519,11 @@ TEST(PanelDescription, ViewsOfAClassShareTheirAttributes)
           {"max-value", "1"},
           {"transparent", "true"},
           {"vexalabel-type", ""}}},
+        {"CView",
+         {{"custom-view-name", "UserIrStrip"},
+          {"bank-control-tags", "Cab, Microphone, MicDistance, MicPosition, MicEnvironment, Session"},
+          {"transparent", "true"},
+          {"mouse-enabled", "true"}}},
         {"CViewContainer",
          {{"bitmap", ""},
           {"background-color", ""},
@@ -551,7 +561,7 @@ TEST(PanelDescription, ViewsOfAClassShareTheirAttributes)
     }
     const std::map<std::string, int> expectedCounts = {{"CAnimKnob", 11},   {"CSlider", 2},     {"COnOffButton", 5},
                                                        {"CVuMeter", 4},     {"COptionMenu", 9}, {"CTextLabel", 38},
-                                                       {"CViewContainer", 22}};
+                                                       {"CViewContainer", 22}, {"CView", 1}};
     EXPECT_EQ(counts, expectedCounts);
 }
 
@@ -565,14 +575,15 @@ TEST(PanelDescription, EveryControlTagAViewUsesIsAControlOfTheAmplifierOrAHostPa
         {
             used.insert(*tag);
             const int32_t value = panelDescription().getTagForName(*tag);
-            if (*tag == "Quality")
+            if (*tag == "Quality" || *tag == "User IR")
             {
-                EXPECT_EQ(value, 2057);
+                EXPECT_EQ(value, *tag == "Quality" ? 2057 : 2058);
                 continue;
             }
             EXPECT_GE(value, 0) << *tag;
             EXPECT_LE(value, 57) << *tag;
         }
-    // Eleven knobs, two sliders, five switches, four meters, nine menus.
-    EXPECT_EQ(used.size(), 31u);
+    // Eleven knobs, two sliders, five switches, four meters, nine menus
+    // and the IR strip.
+    EXPECT_EQ(used.size(), 32u);
 }

@@ -29,7 +29,7 @@ struct ReservedTag
 };
 
 // The shell's own host parameters the panel shows, by their parameter IDs.
-constexpr ReservedTag kHostParameterTags[] = {{"Quality", 2057}};
+constexpr ReservedTag kHostParameterTags[] = {{"Quality", 2057}, {"User IR", 2058}};
 
 // Besides these, "TAB_CTRL_0" to "TAB_CTRL_31" are 65536 to 65567.
 constexpr ReservedTag kReservedTags[] = {
