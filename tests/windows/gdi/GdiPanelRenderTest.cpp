@@ -3,10 +3,12 @@
 // as Windows resources, saved as a picture beside the test, compared with
 // the Linux build's picture of the same panel (docs/editor.png, drawn on
 // cairo) region by region. (bench/GdiBenchmark.cpp times its repaint.)
+#include "TestWav.h"
 #include "editor/CVuMeterKV.h"
 #include "editor/VST3EditorKV.h"
 #include "host/Module.h"
 #include "host/PluginInstance.h"
+#include "plugin/Processor.h"
 #include "sdk/ModuleHandle.h"
 #include "vstgui/lib/CBitmap.h"
 #include "vstgui/lib/CFrame.h"
@@ -23,6 +25,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory ();
@@ -79,6 +82,23 @@ TEST (GdiPanel, TheAmplifierPanelRendersLikeTheLinuxBuild)
 	CFrame* frame = editor->getFrame ();
 	ASSERT_EQ (frame->getWidth (), 855);
 	ASSERT_EQ (frame->getHeight (), 325);
+
+	// As in the Linux picture: a player's impulse loaded and playing, so
+	// that the IR strip shows its name and the bank's menus are greyed.
+	auto* processor = dynamic_cast<Sock2VST3::Processor*> (instance.controller ());
+	ASSERT_NE (processor, nullptr);
+	char folder[MAX_PATH] = {};
+	ASSERT_GT (GetTempPathA (MAX_PATH, folder), 0u);
+	const std::string ir = std::string (folder) + "Closed 4x12 V30 SM57 cap edge.wav";
+	std::vector<float> samples (3000);
+	for (size_t i = 0; i < samples.size (); ++i)
+		samples[i] = static_cast<float> (std::exp (-0.003 * static_cast<double> (i)) * std::cos (0.07 * static_cast<double> (i)));
+	ASSERT_TRUE (testwav::writeFile (ir, testwav::floatWav ({samples}, 48000)));
+	std::string error;
+	ASSERT_TRUE (processor->loadUserIr (ir, error)) << error;
+	DeleteFileA (ir.c_str ());
+	instance.controller ()->setParamNormalized (2058, 1.0);
+	editor->notify (nullptr, VSTGUIEditor::kMsgTimer);
 
 	COffscreenContext offscreen (855, 325);
 	offscreen.paintFrame (frame);
