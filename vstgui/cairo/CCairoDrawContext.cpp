@@ -80,6 +80,11 @@ void CCairoDrawContext::platformTranslate (CCoord dx, CCoord dy)
 		cairo_translate (cr, dx, dy);
 }
 
+void CCairoDrawContext::platformScale (CCoord factor)
+{
+	cairo_scale (cr, factor, factor);
+}
+
 void CCairoDrawContext::platformClip (const CRect& r)
 {
 	if (!finiteRect (r))
@@ -194,7 +199,7 @@ void CCairoDrawContext::drawPolygon (const std::vector<CPoint>& points, CDrawSty
 
 CCoord CCairoDrawContext::getStringWidth (const std::string& text)
 {
-	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias);
+	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias, state.scale);
 	if (!font || text.empty ())
 		return 0;
 	cairo_text_extents_t extents;
@@ -207,7 +212,7 @@ void CCairoDrawContext::drawString (const std::string& text, const CRect& r, CHo
 {
 	if (text.empty () || !finiteRect (r) || r.isEmpty ())
 		return;
-	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias);
+	cairo_scaled_font_t* font = CairoFontCache::get (state.font, state.antialias, state.scale);
 	if (!font)
 		return;
 	std::string valid = validUtf8 (text);
@@ -224,8 +229,21 @@ void CCairoDrawContext::drawString (const std::string& text, const CRect& r, CHo
 		x = r.right - width;
 	double textHeight = fontExtents.ascent + fontExtents.descent;
 	double baseline = r.top + (r.getHeight () - textHeight) / 2. + fontExtents.ascent;
-	x = std::round (x);
-	baseline = std::round (baseline);
+	// The pen starts on a whole device pixel so that hinted glyphs stay
+	// crisp; at scale 1 that is a whole user unit.
+	auto snap = [this] (double& px, double& py) {
+		if (state.scale == 1)
+		{
+			px = std::round (px);
+			py = std::round (py);
+			return;
+		}
+		cairo_user_to_device (cr, &px, &py);
+		px = std::round (px);
+		py = std::round (py);
+		cairo_device_to_user (cr, &px, &py);
+	};
+	snap (x, baseline);
 
 	bool needsClip = x < r.left || x + width > r.right || baseline - fontExtents.ascent < r.top ||
 	                 baseline + fontExtents.descent > r.bottom;
@@ -241,17 +259,21 @@ void CCairoDrawContext::drawString (const std::string& text, const CRect& r, CHo
 	cairo_show_text (cr, valid.c_str ());
 	if (state.font.getStyle () & (kUnderlineFace | kStrikethroughFace))
 	{
-		double thickness = std::max (1., std::round (state.font.getSize () / 14.));
+		// Whole device pixels thick, centred on a pixel row.
+		const double s = state.scale;
+		double thickness = std::max (1., std::round (state.font.getSize () * s / 14.)) / s;
 		cairo_set_line_width (cr, thickness);
 		if (state.font.getStyle () & kUnderlineFace)
 		{
-			double y = baseline + thickness + 0.5;
+			double y = baseline + thickness + 0.5 / s;
 			cairo_move_to (cr, x, y);
 			cairo_line_to (cr, x + width, y);
 		}
 		if (state.font.getStyle () & kStrikethroughFace)
 		{
-			double y = std::round (baseline - fontExtents.ascent / 3.) + 0.5;
+			double sx = x, y = baseline - fontExtents.ascent / 3.;
+			snap (sx, y);
+			y += 0.5 / s;
 			cairo_move_to (cr, x, y);
 			cairo_line_to (cr, x + width, y);
 		}
@@ -266,14 +288,57 @@ void CCairoDrawContext::drawBitmap (CBitmap* bitmap, const CRect& dest, const CP
 {
 	if (!bitmap || !finiteRect (dest) || dest.isEmpty () || !std::isfinite (offset.x) || !std::isfinite (offset.y))
 		return;
-	auto platform = dynamic_cast<CairoBitmap*> (bitmap->getPlatformBitmap ());
-	if (!platform)
-		return;
 	double a = (std::isfinite (alpha) ? std::max (0.f, std::min (alpha, 1.f)) : 1.f) * state.globalAlpha;
 	if (a <= 0.)
 		return;
-	cairo_set_source_surface (cr, platform->getSurface (), dest.left - offset.x, dest.top - offset.y);
-	cairo_pattern_set_filter (cairo_get_source (cr), CAIRO_FILTER_FAST);
+	double ppuX = 1, ppuY = 1;
+	auto platform = dynamic_cast<CairoBitmap*> (bitmap->getPlatformBitmapForScale (state.scale, ppuX, ppuY));
+	if (!platform)
+		return;
+	// A representation made for this device scale maps pixel to pixel;
+	// any other is resampled smoothly.
+	const bool exact = ppuX == state.scale && ppuY == state.scale;
+	if (exact && ppuX == 1)
+	{
+		cairo_set_source_surface (cr, platform->getSurface (), dest.left - offset.x, dest.top - offset.y);
+		cairo_pattern_set_filter (cairo_get_source (cr), CAIRO_FILTER_FAST);
+	}
+	else
+	{
+		// The image has ppu pixels per user unit: its pattern maps user
+		// space to pixels with that scale, so the offset (a frame of a
+		// filmstrip) stays in user units whatever the pixel size. When it
+		// is resampled, only the part drawn is the source, padded at its
+		// edges, so the filter does not bleed the neighbouring frame in.
+		cairo_surface_t* source = platform->getSurface ();
+		const CPoint size = platform->getSize ();
+		double x0 = 0, y0 = 0;
+		bool sub = false;
+		if (!exact)
+		{
+			x0 = std::max (0., std::round (offset.x * ppuX));
+			y0 = std::max (0., std::round (offset.y * ppuY));
+			double x1 = std::min (size.x, std::round ((offset.x + dest.getWidth ()) * ppuX));
+			double y1 = std::min (size.y, std::round ((offset.y + dest.getHeight ()) * ppuY));
+			if (x1 <= x0 || y1 <= y0)
+				return;
+			source = cairo_surface_create_for_rectangle (source, x0, y0, x1 - x0, y1 - y0);
+			sub = true;
+		}
+		cairo_pattern_t* pattern = cairo_pattern_create_for_surface (source);
+		if (sub)
+			cairo_surface_destroy (source);
+		cairo_matrix_t m;
+		cairo_matrix_init_translate (&m, -x0, -y0);
+		cairo_matrix_scale (&m, ppuX, ppuY);
+		cairo_matrix_translate (&m, offset.x - dest.left, offset.y - dest.top);
+		cairo_pattern_set_matrix (pattern, &m);
+		cairo_pattern_set_filter (pattern, exact ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
+		if (sub)
+			cairo_pattern_set_extend (pattern, CAIRO_EXTEND_PAD);
+		cairo_set_source (cr, pattern);
+		cairo_pattern_destroy (pattern);
+	}
 	cairo_rectangle (cr, dest.left, dest.top, dest.getWidth (), dest.getHeight ());
 	if (a >= 1.)
 		cairo_fill (cr);

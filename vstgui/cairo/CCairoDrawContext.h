@@ -2,6 +2,9 @@
 // The drawing context on cairo. Made from any cairo_t: an image surface for
 // off-screen rendering, an Xlib surface for a window. The context takes its
 // own reference to the cairo_t and leaves the caller's state as it found it.
+// Under scaleBy() cairo's matrix carries the scale: paths are filled at the
+// device's resolution, fonts are made for the scaled matrix, and bitmaps
+// are drawn from the representation that suits the device scale.
 
 #include "../lib/CDrawContext.h"
 
@@ -36,6 +39,7 @@ protected:
 	void platformSave () override;
 	void platformRestore () override;
 	void platformTranslate (CCoord dx, CCoord dy) override;
+	void platformScale (CCoord factor) override;
 	void platformClip (const CRect& userRect) override;
 
 private:

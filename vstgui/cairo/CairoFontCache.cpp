@@ -3,6 +3,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,7 +12,7 @@ namespace VSTGUI {
 
 namespace {
 
-using Key = std::tuple<std::string, int32, double, bool>;
+using Key = std::tuple<std::string, int32, double, bool, double>;
 
 struct Face
 {
@@ -109,10 +110,12 @@ Face& faceFor (const std::string& family, int32 style)
 
 } // namespace
 
-cairo_scaled_font_t* CairoFontCache::get (const CFontDesc& font, bool antialias)
+cairo_scaled_font_t* CairoFontCache::get (const CFontDesc& font, bool antialias, double deviceScale)
 {
+	if (!std::isfinite (deviceScale) || deviceScale <= 0)
+		deviceScale = 1;
 	auto& c = cache ();
-	Key key (font.getName (), font.getStyle () & (kBoldFace | kItalicFace), font.getSize (), antialias);
+	Key key (font.getName (), font.getStyle () & (kBoldFace | kItalicFace), font.getSize (), antialias, deviceScale);
 	auto it = c.scaled.find (key);
 	if (it != c.scaled.end ())
 		return it->second;
@@ -126,7 +129,7 @@ cairo_scaled_font_t* CairoFontCache::get (const CFontDesc& font, bool antialias)
 	Face& face = faceFor (font.getName (), font.getStyle ());
 	cairo_matrix_t fontMatrix, ctm;
 	cairo_matrix_init_scale (&fontMatrix, font.getSize (), font.getSize ());
-	cairo_matrix_init_identity (&ctm);
+	cairo_matrix_init_scale (&ctm, deviceScale, deviceScale);
 	cairo_font_options_t* options = cairo_font_options_create ();
 	cairo_font_options_set_antialias (options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
 	cairo_font_options_set_hint_metrics (options, CAIRO_HINT_METRICS_ON);

@@ -14,8 +14,11 @@ class CairoFontCache
 {
 public:
 	// A scaled font for the description, owned by the cache; null only when
-	// no font at all could be loaded.
-	static cairo_scaled_font_t* get (const CFontDesc& font, bool antialias);
+	// no font at all could be loaded. deviceScale is the context's scale from
+	// user space to device pixels: the font is made for that transformation,
+	// so glyphs are rasterized and hinted at the device's resolution while
+	// its metrics stay in user units.
+	static cairo_scaled_font_t* get (const CFontDesc& font, bool antialias, double deviceScale = 1.);
 	// The family fontconfig chose for a request (for diagnostics and tests).
 	static std::string resolvedFamily (const CFontDesc& font);
 	static void clear ();

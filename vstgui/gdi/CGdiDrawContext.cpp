@@ -131,6 +131,11 @@ void CGdiDrawContext::platformTranslate (CCoord, CCoord)
 	// The offset is applied to every coordinate on its way to GDI.
 }
 
+void CGdiDrawContext::platformScale (CCoord)
+{
+	// So is the scale.
+}
+
 void CGdiDrawContext::platformClip (const CRect& userRect)
 {
 	if (!pixels || !finiteRect (userRect))
@@ -141,13 +146,12 @@ void CGdiDrawContext::platformClip (const CRect& userRect)
 
 CGdiDrawContext::Box CGdiDrawContext::toDevice (const CRect& r) const
 {
-	return {edge (r.left + state.offset.x), edge (r.top + state.offset.y), edge (r.right + state.offset.x),
-	        edge (r.bottom + state.offset.y)};
+	return {edge (deviceX (r.left)), edge (deviceY (r.top)), edge (deviceX (r.right)), edge (deviceY (r.bottom))};
 }
 
 POINT CGdiDrawContext::toDevicePoint (const CPoint& p) const
 {
-	return {pixelOf (p.x + state.offset.x), pixelOf (p.y + state.offset.y)};
+	return {pixelOf (deviceX (p.x)), pixelOf (deviceY (p.y))};
 }
 
 CGdiDrawContext::Box CGdiDrawContext::deviceClip () const
@@ -249,7 +253,8 @@ void CGdiDrawContext::fillBox (const Box& area, const CColor& color)
 
 HPEN CGdiDrawContext::strokePen ()
 {
-	const int32_t width = std::max<int32_t> (1, static_cast<int32_t> (std::lround (std::min (state.lineWidth, 1000.))));
+	const int32_t width =
+	    std::max<int32_t> (1, static_cast<int32_t> (std::lround (std::min (state.lineWidth * state.scale, 1000.))));
 	for (const auto& p : pens)
 		if (p.first == width)
 			return p.second;
@@ -283,7 +288,7 @@ void CGdiDrawContext::drawShape (Box bounds, CDrawStyle style, Rasterise rasteri
 		return;
 	// A fill stays inside its bounds (GDI's pen-less figures differ by a
 	// pixel between versions); a stroke reaches half the pen beyond them.
-	const int32_t grow = static_cast<int32_t> (std::min (state.lineWidth, 1000.)) / 2 + 2;
+	const int32_t grow = static_cast<int32_t> (std::min (state.lineWidth * state.scale, 1000.)) / 2 + 2;
 	const Box clip = deviceClip ();
 	for (bool fill : {true, false})
 	{
@@ -349,7 +354,7 @@ void CGdiDrawContext::drawRoundRect (const CRect& r, CCoord radius, CDrawStyle s
 		drawRect (r, style);
 		return;
 	}
-	const int32_t d = std::max (1, static_cast<int32_t> (std::lround (2 * rad)));
+	const int32_t d = std::max (1, static_cast<int32_t> (std::lround (std::min (2 * rad * state.scale, kCoordLimit))));
 	Box fillBounds = toDevice (r);
 	POINT tl = toDevicePoint (r.getTopLeft ()), br = toDevicePoint (r.getBottomRight ());
 	drawShape (fillBounds, style, [&] (HDC m, bool fill) {
@@ -383,8 +388,8 @@ void CGdiDrawContext::drawArc (const CRect& r, double startAngle, double endAngl
 	// The radial points that mark the start and end; GDI only takes their
 	// direction from the centre, so any distance works.
 	CPoint c = r.getCenter ();
-	c.offset (state.offset.x, state.offset.y);
-	const double reach = r.getWidth () + r.getHeight ();
+	c = CPoint (deviceX (c.x), deviceY (c.y));
+	const double reach = (r.getWidth () + r.getHeight ()) * state.scale;
 	auto radial = [&] (double degrees) {
 		double a = degrees * kPi / 180.;
 		return POINT {toInt (std::floor (c.x + reach * std::cos (a))), toInt (std::floor (c.y + reach * std::sin (a)))};
@@ -421,7 +426,7 @@ void CGdiDrawContext::drawPolygon (const std::vector<CPoint>& points, CDrawStyle
 	Box bounds {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 	for (const auto& p : points)
 	{
-		POINT f {edge (p.x + state.offset.x), edge (p.y + state.offset.y)};
+		POINT f {edge (deviceX (p.x)), edge (deviceY (p.y))};
 		POINT s = toDevicePoint (p);
 		fillPoints.push_back (f);
 		strokePoints.push_back (s);
@@ -450,11 +455,21 @@ HFONT CGdiDrawContext::currentFont ()
 {
 	// Views set the same font again and again; skip the cache's map then.
 	if (!lastFont || state.font != lastFontDesc || state.antialias != lastFontAntialias ||
-	    lastFontGeneration != GdiFontCache::generation ())
+	    state.scale != lastFontScale || lastFontGeneration != GdiFontCache::generation ())
 	{
-		lastFont = GdiFontCache::get (state.font, state.antialias);
+		// Under a scale the font is made at the device size, so the glyphs
+		// are real text at the device's resolution.
+		if (state.scale == 1)
+			lastFont = GdiFontCache::get (state.font, state.antialias);
+		else
+		{
+			CFontDesc scaled (state.font);
+			scaled.setSize (state.font.getSize () * state.scale);
+			lastFont = GdiFontCache::get (scaled, state.antialias);
+		}
 		lastFontGeneration = GdiFontCache::generation ();
 		lastFontDesc = state.font;
+		lastFontScale = state.scale;
 		lastFontAntialias = state.antialias;
 	}
 	return lastFont;
@@ -481,7 +496,8 @@ CCoord CGdiDrawContext::getStringWidth (const std::string& text)
 	SelectObject (measure, previous);
 	if (temporary)
 		DeleteDC (temporary);
-	return size.cx;
+	// Measured with the device-sized font; back in user units.
+	return state.scale == 1 ? size.cx : size.cx / state.scale;
 }
 
 void CGdiDrawContext::drawString (const std::string& text, const CRect& r, CHoriTxtAlign align)
@@ -517,7 +533,8 @@ void CGdiDrawContext::drawBitmap (CBitmap* bitmap, const CRect& dest, const CPoi
 {
 	if (!pixels || !bitmap || !finiteRect (dest) || dest.isEmpty () || !std::isfinite (offset.x) || !std::isfinite (offset.y))
 		return;
-	auto platform = dynamic_cast<GdiBitmap*> (bitmap->getPlatformBitmap ());
+	double ppuX = 1, ppuY = 1;
+	auto platform = dynamic_cast<GdiBitmap*> (bitmap->getPlatformBitmapForScale (state.scale, ppuX, ppuY));
 	if (!platform)
 		return;
 	const double a = static_cast<double> (std::isfinite (alpha) ? std::max (0.f, std::min (alpha, 1.f)) : 1.f) *
@@ -525,21 +542,49 @@ void CGdiDrawContext::drawBitmap (CBitmap* bitmap, const CRect& dest, const CPoi
 	const auto constantAlpha = static_cast<BYTE> (std::lround (a * 255.));
 	if (constantAlpha == 0)
 		return;
-	const GdiDibSection& source = platform->getSection ();
-	// Device pixel (x, y) of the destination shows bitmap pixel
-	// (x - originX, y - originY).
+	const double s = state.scale;
 	Box box = toDevice (dest), clip = deviceClip ();
-	const int32_t originX = edge (dest.left + state.offset.x - offset.x);
-	const int32_t originY = edge (dest.top + state.offset.y - offset.y);
+	const GdiDibSection* source = &platform->getSection ();
+	int32_t originX = 0, originY = 0;
+	if (ppuX == s && ppuY == s)
+	{
+		// The representation was made for this scale: pixel for pixel.
+		// Device pixel (x, y) of the destination shows bitmap pixel
+		// (x - originX, y - originY).
+		originX = edge ((dest.left + state.offset.x - offset.x) * s);
+		originY = edge ((dest.top + state.offset.y - offset.y) * s);
+	}
+	else
+	{
+		// The drawn part of the bitmap (in its units, then in its pixels)
+		// resampled to the device pixels it covers.
+		const CPoint units = bitmap->getSize ();
+		const double u0 = std::max (0., offset.x), u1 = std::min (units.x, offset.x + dest.getWidth ());
+		const double v0 = std::max (0., offset.y), v1 = std::min (units.y, offset.y + dest.getHeight ());
+		if (!(u1 > u0 && v1 > v0))
+			return;
+		const CPoint repSize = platform->getSize ();
+		const auto px0 = toInt (std::round (u0 * ppuX)), px1 = toInt (std::min (repSize.x, std::round (u1 * ppuX)));
+		const auto py0 = toInt (std::round (v0 * ppuY)), py1 = toInt (std::min (repSize.y, std::round (v1 * ppuY)));
+		originX = edge (deviceX (dest.left + u0 - offset.x));
+		originY = edge (deviceY (dest.top + v0 - offset.y));
+		const int32_t w = edge (deviceX (dest.left + u1 - offset.x)) - originX;
+		const int32_t h = edge (deviceY (dest.top + v1 - offset.y)) - originY;
+		if (w < 1 || h < 1 || px1 <= px0 || py1 <= py0)
+			return;
+		source = platform->getResampled (px0, py0, px1, py1, w, h);
+		if (!source)
+			return;
+	}
 	// Outside the bitmap nothing is drawn.
 	Box area {std::max ({box.left, clip.left, originX}), std::max ({box.top, clip.top, originY}),
-	          std::min ({box.right, clip.right, originX + source.getWidth ()}),
-	          std::min ({box.bottom, clip.bottom, originY + source.getHeight ()})};
+	          std::min ({box.right, clip.right, originX + source->getWidth ()}),
+	          std::min ({box.bottom, clip.bottom, originY + source->getHeight ()})};
 	if (area.empty ())
 		return;
 	BLENDFUNCTION blend {AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
 	const int32_t w = area.right - area.left, h = area.bottom - area.top;
-	AlphaBlend (dc, area.left, area.top, w, h, source.getDC (), area.left - originX, area.top - originY, w, h, blend);
+	AlphaBlend (dc, area.left, area.top, w, h, source->getDC (), area.left - originX, area.top - originY, w, h, blend);
 }
 
 } // namespace VSTGUI

@@ -10,9 +10,13 @@
 // the target. Filled rectangles are written directly; bitmaps go through
 // AlphaBlend, which handles premultiplied alpha itself.
 //
-// The translation is kept here (GDI calls get device coordinates); the clip
-// is the DC's clip region, narrowed with IntersectClipRect and bracketed by
-// SaveDC/RestoreDC, and the same rectangle bounds the blending.
+// The translation and the scale are kept here: every coordinate, line width
+// and font size is multiplied on its way to GDI, so GDI draws at the
+// device's resolution (text with a font made at the scaled size, bitmaps
+// from the representation for the scale, resampled once when none fits
+// exactly). The clip is the DC's clip region, narrowed with
+// IntersectClipRect and bracketed by SaveDC/RestoreDC, and the same
+// rectangle bounds the blending.
 
 #include "../lib/CDrawContext.h"
 
@@ -55,6 +59,7 @@ protected:
 	void platformSave () override;
 	void platformRestore () override;
 	void platformTranslate (CCoord dx, CCoord dy) override;
+	void platformScale (CCoord factor) override;
 	void platformClip (const CRect& userRect) override;
 
 private:
@@ -69,6 +74,9 @@ private:
 	// A user-space rectangle in device pixels (edges rounded).
 	Box toDevice (const CRect& r) const;
 	POINT toDevicePoint (const CPoint& p) const;
+	// A user x or y in device pixels, not rounded.
+	double deviceX (double x) const { return (x + state.offset.x) * state.scale; }
+	double deviceY (double y) const { return (y + state.offset.y) * state.scale; }
 	// Prepares the scratch mask for drawing inside 'area' (device pixels,
 	// already clipped): clears it there and returns its DC, or null.
 	HDC beginMask (const Box& area);
@@ -95,6 +103,7 @@ private:
 	std::vector<POINT> fillPoints, strokePoints; // reused for polygons
 	HFONT lastFont {nullptr};
 	CFontDesc lastFontDesc;
+	CCoord lastFontScale {1};
 	bool lastFontAntialias {true};
 	uint32_t lastFontGeneration {0};
 };

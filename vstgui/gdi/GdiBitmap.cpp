@@ -1,7 +1,10 @@
 #include "GdiBitmap.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 // stb_image, PNG only, with its dimension limit at ours so that an absurd
 // header is refused before anything is allocated.
@@ -30,6 +33,132 @@ CPoint GdiBitmap::getSize () const
 }
 
 namespace {
+void resample (const uint32_t* src, int32_t sw, int32_t sh, int32_t stride, uint32_t* dst, int32_t dw, int32_t dh);
+bool usableSize (int64_t w, int64_t h);
+} // namespace
+
+const GdiDibSection* GdiBitmap::getResampled (int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t height)
+{
+	if (x0 < 0 || y0 < 0 || x1 > section->getWidth () || y1 > section->getHeight () || x1 <= x0 || y1 <= y0)
+		return nullptr;
+	const int32_t part[4] = {x0, y0, x1, y1};
+	if (resampled && resampled->getWidth () == width && resampled->getHeight () == height &&
+	    std::equal (part, part + 4, resampledPart))
+		return resampled.get ();
+	resampled.reset ();
+	if (!usableSize (width, height))
+		return nullptr;
+	auto made = std::make_unique<GdiDibSection> (width, height);
+	if (!made->isValid ())
+		return nullptr;
+	GdiFlush ();
+	const int32_t stride = section->getWidth ();
+	resample (section->getPixels () + static_cast<size_t> (y0) * static_cast<size_t> (stride) + static_cast<size_t> (x0),
+	          x1 - x0, y1 - y0, stride, made->getPixels (), width, height);
+	resampled = std::move (made);
+	std::copy (part, part + 4, resampledPart);
+	return resampled.get ();
+}
+
+namespace {
+
+// The source pixels (and their weights) that make each output pixel along
+// one axis: the covered span's area when shrinking, the two nearest pixel
+// centres when growing.
+struct Taps
+{
+	std::vector<int32_t> first; // per output pixel
+	std::vector<int32_t> count;
+	std::vector<float> weights; // count[o] weights per output pixel, packed
+	std::vector<size_t> start;
+};
+
+Taps tapsFor (int32_t in, int32_t out)
+{
+	Taps t;
+	const double step = static_cast<double> (in) / out;
+	for (int32_t o = 0; o < out; ++o)
+	{
+		t.start.push_back (t.weights.size ());
+		if (step > 1.)
+		{
+			const double lo = o * step, hi = std::min<double> (in, (o + 1) * step);
+			const auto i0 = static_cast<int32_t> (lo);
+			const auto i1 = std::min (in, static_cast<int32_t> (std::ceil (hi)));
+			for (int32_t i = i0; i < i1; ++i)
+				t.weights.push_back (static_cast<float> ((std::min<double> (hi, i + 1) - std::max<double> (lo, i)) / step));
+			t.first.push_back (i0);
+			t.count.push_back (i1 - i0);
+		}
+		else
+		{
+			const double c = std::max (0., std::min (in - 1., (o + 0.5) * step - 0.5));
+			const auto i0 = static_cast<int32_t> (c);
+			const auto f = static_cast<float> (c - i0);
+			t.first.push_back (i0);
+			if (i0 + 1 < in && f > 0.f)
+			{
+				t.weights.push_back (1.f - f);
+				t.weights.push_back (f);
+				t.count.push_back (2);
+			}
+			else
+			{
+				t.weights.push_back (1.f);
+				t.count.push_back (1);
+			}
+		}
+	}
+	return t;
+}
+
+// Resamples premultiplied pixels: rows first into floats, then columns.
+void resample (const uint32_t* src, int32_t sw, int32_t sh, int32_t stride, uint32_t* dst, int32_t dw, int32_t dh)
+{
+	const Taps tx = tapsFor (sw, dw), ty = tapsFor (sh, dh);
+	std::vector<float> rows (static_cast<size_t> (dw) * static_cast<size_t> (sh) * 4);
+	for (int32_t y = 0; y < sh; ++y)
+	{
+		const uint32_t* in = src + static_cast<size_t> (y) * static_cast<size_t> (stride);
+		float* out = rows.data () + static_cast<size_t> (y) * static_cast<size_t> (dw) * 4;
+		for (int32_t x = 0; x < dw; ++x)
+		{
+			float acc[4] = {0, 0, 0, 0};
+			const float* w = tx.weights.data () + tx.start[static_cast<size_t> (x)];
+			for (int32_t k = 0; k < tx.count[static_cast<size_t> (x)]; ++k)
+			{
+				const uint32_t p = in[tx.first[static_cast<size_t> (x)] + k];
+				for (int c = 0; c < 4; ++c)
+					acc[c] += w[k] * static_cast<float> ((p >> (8 * c)) & 0xFF);
+			}
+			std::copy (acc, acc + 4, out + static_cast<size_t> (x) * 4);
+		}
+	}
+	for (int32_t y = 0; y < dh; ++y)
+	{
+		uint32_t* out = dst + static_cast<size_t> (y) * static_cast<size_t> (dw);
+		const float* w = ty.weights.data () + ty.start[static_cast<size_t> (y)];
+		for (int32_t x = 0; x < dw; ++x)
+		{
+			float acc[4] = {0, 0, 0, 0};
+			for (int32_t k = 0; k < ty.count[static_cast<size_t> (y)]; ++k)
+			{
+				const float* p = rows.data () +
+				                 (static_cast<size_t> (ty.first[static_cast<size_t> (y)] + k) * static_cast<size_t> (dw) +
+				                  static_cast<size_t> (x)) * 4;
+				for (int c = 0; c < 4; ++c)
+					acc[c] += w[k] * p[c];
+			}
+			uint32_t v[4];
+			for (int c = 0; c < 4; ++c)
+				v[c] = static_cast<uint32_t> (std::lround (std::max (0.f, std::min (255.f, acc[c]))));
+			// Premultiplied: no colour channel above the alpha.
+			for (int c = 0; c < 3; ++c)
+				v[c] = std::min (v[c], v[3]);
+			out[x] = v[0] | (v[1] << 8) | (v[2] << 16) | (v[3] << 24);
+		}
+	}
+}
 
 bool usableSize (int64_t w, int64_t h)
 {

@@ -1,9 +1,15 @@
 #pragma once
 // The drawing seam. Views draw only through this interface; each platform
-// supplies one implementation (cairo here). Coordinates are in the current
-// user space: translate() moves its origin, clipRect() narrows the drawing
-// area, and saveGlobalState()/restoreGlobalState() bracket both together
-// with the colours, line width and font.
+// supplies one implementation (cairo or GDI). Coordinates are in the current
+// user space: translate() moves its origin, scaleBy() magnifies it,
+// clipRect() narrows the drawing area, and saveGlobalState() and
+// restoreGlobalState() bracket all of them together with the colours, line
+// width and font.
+//
+// A user point maps to the device as  device = scale * (user + offset).
+// Scaling divides the offset already accumulated, so a translate() before
+// and after a scaleBy() both stay in the user units of their moment. The
+// clip is kept in device pixels so that it survives any mix of the two.
 
 #include "CColor.h"
 #include "CFontDesc.h"
@@ -39,8 +45,15 @@ public:
 	void saveGlobalState ();
 	void restoreGlobalState ();
 	void translate (CCoord dx, CCoord dy);
-	// The accumulated translation from the device origin.
+	// The accumulated translation from the device origin, in user units.
 	CPoint getOffset () const { return state.offset; }
+	// Scales user space by 'factor' (> 0, finite) from here on, like a
+	// cairo_scale: after it one user unit is 'factor' times as large as
+	// before. Saved and restored with the global state. Other factors are
+	// ignored.
+	void scaleBy (CCoord factor);
+	// The accumulated scale from user space to device pixels (1 unless scaled).
+	CCoord getScaleFactor () const { return state.scale; }
 	// Intersects the clip area with r (in user space).
 	void clipRect (const CRect& r);
 	// The clip area in user space.
@@ -97,6 +110,7 @@ protected:
 	struct State
 	{
 		CPoint offset;
+		CCoord scale {1};
 		CRect clip {-1e9, -1e9, 1e9, 1e9}; // device coordinates
 		CCoord lineWidth {1};
 		CColor frameColor {kBlackCColor};
@@ -112,6 +126,8 @@ protected:
 	virtual void platformSave () = 0;
 	virtual void platformRestore () = 0;
 	virtual void platformTranslate (CCoord dx, CCoord dy) = 0;
+	// Called with a valid factor after the state's scale has changed.
+	virtual void platformScale (CCoord factor) = 0;
 	virtual void platformClip (const CRect& userRect) = 0;
 
 	State state;
