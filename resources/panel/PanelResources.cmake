@@ -2,7 +2,12 @@
 # with: the panel description, then each bitmap it names. This is the one
 # list of them. The embedding in CMakeLists.txt next to this file is made
 # from it, and so can a Windows resource script be (the description as
-# type "DATA", the bitmaps as type "PNG", each name in upper case).
+# type "DATA", the bitmaps as type "PNG", each name in upper case with its
+# '@' written as '$', which the resource compiler does not take).
+#
+# Each bitmap is also drawn at the scales of ZELVAR_PANEL_BITMAP_SCALES
+# for sharper screens, as "name@Sx.png" ("knob@2x.png" for "knob.png");
+# ZELVAR_PANEL_SCALED_BITMAPS lists those names, scale by scale.
 set(ZELVAR_PANEL_DESCRIPTION vexa.uidesc)
 set(ZELVAR_PANEL_BITMAPS
   container_brandek_amp.png
@@ -17,3 +22,12 @@ set(ZELVAR_PANEL_BITMAPS
   vuledon.png
   vuledoff.png
 )
+set(ZELVAR_PANEL_BITMAP_SCALES 1.5 2 3)
+
+set(ZELVAR_PANEL_SCALED_BITMAPS "")
+foreach(scale IN LISTS ZELVAR_PANEL_BITMAP_SCALES)
+  foreach(name IN LISTS ZELVAR_PANEL_BITMAPS)
+    string(REGEX REPLACE "\\.png$" "@${scale}x.png" _scaled ${name})
+    list(APPEND ZELVAR_PANEL_SCALED_BITMAPS ${_scaled})
+  endforeach()
+endforeach()

@@ -1,7 +1,8 @@
 // The front panel's resources on Windows: compiled into the library by the
 // resource compiler (the description as type "DATA", each bitmap as type
-// "PNG", each under its name in upper case) and found through the module
-// handle that DllMain recorded.
+// "PNG", each under its name in upper case, with '$' for the '@' of a
+// scaled bitmap's name) and found through the module handle that DllMain
+// recorded.
 #include "resources/panel/PanelResources.h"
 
 #include "sdk/ModuleHandle.h"
@@ -22,10 +23,12 @@ namespace zelvar {
 
 namespace {
 
-std::string upperCase(std::string name)
+// The name a resource has in the module.
+std::string moduleName(std::string name)
 {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+        return c == '@' ? '$' : static_cast<char>(std::toupper(c));
+    });
     return name;
 }
 
@@ -46,7 +49,7 @@ std::optional<PanelResource> findInModule(const char* name)
     auto* module = static_cast<HMODULE>(Steinberg::getModuleHandle());
     if (module == nullptr || name == nullptr)
         return std::nullopt;
-    const std::string upper = upperCase(name);
+    const std::string upper = moduleName(name);
     HRSRC info = FindResourceA(module, upper.c_str(), resourceType(upper));
     if (info == nullptr)
         return std::nullopt;

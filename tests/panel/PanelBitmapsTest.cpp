@@ -3,7 +3,9 @@
 // the LED columns have twenty LEDs from green to red cut where the meter
 // cuts, the switch frames show the lever up then down, the faceplate
 // leaves light and dark ground where the labels need it, and the
-// generator draws the same bytes again.
+// generator draws the same bytes again. The sets at 1.5x, 2x and 3x have
+// the sizes their scale gives, are the same pictures as the 1x set, and
+// carry more detail than the 1x set magnified.
 #include "PanelTestSupport.h"
 #include "PngImage.h"
 
@@ -116,6 +118,116 @@ TEST(PanelBitmaps, EveryBitmapDecodesWithItsExactSizeAndAlpha)
         EXPECT_EQ(image.height, bitmap.height);
         EXPECT_TRUE(image.hasAlpha);
         EXPECT_EQ(image.height % bitmap.frames, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The scaled sets
+
+namespace {
+
+std::string scaledName(const std::string& fileName, const char* scale)
+{
+    return fileName.substr(0, fileName.size() - 4) + "@" + scale + "x.png";
+}
+
+// The luminance of the 1x image magnified by `factor`, bilinear between the
+// 1x pixel centres: what a screen shows when it stretches the 1x bitmap.
+std::vector<double> magnified(const PngImage& image, int width, int height, double factor)
+{
+    std::vector<double> out(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const double u = std::clamp((x + 0.5) / factor - 0.5, 0.0, image.width - 1.0);
+            const double v = std::clamp((y + 0.5) / factor - 0.5, 0.0, image.height - 1.0);
+            const int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
+            const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+            const double fx = u - x0, fy = v - y0;
+            const auto lum = [&](int px, int py) { return image.at(px, py).luminance() * image.at(px, py).a / 255.0; };
+            out[static_cast<size_t>(y) * width + x] = (lum(x0, y0) * (1 - fx) + lum(x1, y0) * fx) * (1 - fy) +
+                                                      (lum(x0, y1) * (1 - fx) + lum(x1, y1) * fx) * fy;
+        }
+    return out;
+}
+
+std::vector<double> luminanceOf(const PngImage& image)
+{
+    std::vector<double> out;
+    out.reserve(image.pixels.size());
+    for (const auto& p : image.pixels)
+        out.push_back(p.luminance() * p.a / 255.0);
+    return out;
+}
+
+// High-frequency energy: the mean squared difference between neighbouring
+// pixels. Magnifying an image spreads each edge over more pixels and
+// lowers it; drawing at the larger size keeps edges one pixel wide.
+double detailOf(const std::vector<double>& lum, int width, int height)
+{
+    double sum = 0.0;
+    for (int y = 0; y + 1 < height; ++y)
+        for (int x = 0; x + 1 < width; ++x)
+        {
+            const double here = lum[static_cast<size_t>(y) * width + x];
+            const double right = lum[static_cast<size_t>(y) * width + x + 1];
+            const double below = lum[static_cast<size_t>(y + 1) * width + x];
+            sum += (here - right) * (here - right) + (here - below) * (here - below);
+        }
+    return sum / (static_cast<double>(width - 1) * (height - 1));
+}
+
+} // namespace
+
+TEST(PanelBitmaps, ScaledSetsHaveTheSizesTheirScaleGives)
+{
+    const struct
+    {
+        const char* name;
+        double scale;
+    } scales[] = {{"1.5", 1.5}, {"2", 2.0}, {"3", 3.0}};
+    for (const auto& s : scales)
+        for (const auto& bitmap : kBitmaps)
+        {
+            const std::string name = scaledName(bitmap.fileName, s.name);
+            SCOPED_TRACE(name);
+            const auto image = decodePanelBitmap(name);
+            const int frameHeight = bitmap.height / bitmap.frames;
+            EXPECT_EQ(image.width, static_cast<int>(std::lround(bitmap.width * s.scale)));
+            // Each frame is rounded on its own, so frames stay whole pixels.
+            EXPECT_EQ(image.height, bitmap.frames * static_cast<int>(std::lround(frameHeight * s.scale)));
+            EXPECT_TRUE(image.hasAlpha);
+        }
+}
+
+TEST(PanelBitmaps, The2xSetIsThe1xPictureWithMoreDetail)
+{
+    for (const auto& bitmap : kBitmaps)
+    {
+        SCOPED_TRACE(bitmap.fileName);
+        const auto one = decodePanelBitmap(bitmap.fileName);
+        const auto two = decodePanelBitmap(scaledName(bitmap.fileName, "2"));
+        ASSERT_EQ(two.width, 2 * one.width);
+        ASSERT_EQ(two.height, 2 * one.height);
+
+        // The same picture: the 2x image averaged down over 2 x 2 blocks is
+        // close to the 1x image, pixel by pixel.
+        double difference = 0.0;
+        for (int y = 0; y < one.height; ++y)
+            for (int x = 0; x < one.width; ++x)
+            {
+                const Pixel down = meanOver(two, 2 * x, 2 * y, 2 * x + 2, 2 * y + 2);
+                difference += std::abs(down.luminance() * down.a - one.at(x, y).luminance() * one.at(x, y).a) / 255.0;
+            }
+        difference /= static_cast<double>(one.width) * one.height;
+
+        // Sharper: more high-frequency energy than the 1x image magnified.
+        const double drawn = detailOf(luminanceOf(two), two.width, two.height);
+        const double stretched = detailOf(magnified(one, two.width, two.height, 2.0), two.width, two.height);
+        // (The panel's sets differ by about one level in 255 and have two
+        // and a half to four times the energy.)
+        EXPECT_LT(difference, 4.0);
+        EXPECT_GT(drawn, 1.6 * stretched);
     }
 }
 
@@ -532,6 +644,41 @@ TEST(PanelBitmaps, GeneratorDrawsTheCompiledInBytesAgain)
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()),
               static_cast<ptrdiff_t>(std::size(kBitmaps)));
     fs::remove_all(directory);
+}
+
+TEST(PanelBitmaps, GeneratorDrawsTheCompiledIn2xBytesAgain)
+{
+    namespace fs = std::filesystem;
+    const fs::path directory = scratchDirectory("reproduce-2x");
+    fs::remove_all(directory);
+    const std::string command = std::string("\"") + ZELVAR_ARTWORK_TOOL + "\" --scale 2 \"" + directory.string() +
+                                "\" vsbackshort56.png medtoggleswitch.png";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"vsbackshort56@2x.png", "medtoggleswitch@2x.png"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream file(directory / name, std::ios::binary);
+        ASSERT_TRUE(file) << "not written";
+        const std::vector<uint8_t> drawn((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(drawn == panelBytes(name)) << "the generator drew different bytes";
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 2);
+    fs::remove_all(directory);
+}
+
+TEST(PanelBitmaps, GeneratorRefusesScalesOutside0_5To4)
+{
+    namespace fs = std::filesystem;
+    const fs::path directory = scratchDirectory("bad-scale");
+    fs::remove_all(directory);
+    for (const char* scale : {"0", "0.4", "4.5", "-2", "nan", "inf", "2x", ""})
+    {
+        SCOPED_TRACE(scale);
+        const std::string command = std::string("\"") + ZELVAR_ARTWORK_TOOL + "\" --scale \"" + scale + "\" \"" +
+                                    directory.string() + "\" vshandsmall56.png 2>/dev/null";
+        EXPECT_NE(std::system(command.c_str()), 0);
+    }
+    EXPECT_FALSE(fs::exists(directory));
 }
 
 TEST(PanelBitmaps, GeneratorRefusesUnknownNamesAndWritesNothing)

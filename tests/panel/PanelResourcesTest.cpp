@@ -1,6 +1,7 @@
 // The panel's resources compiled into the library and registered with
-// VSTGUI's resource lookup: the description and exactly the bitmaps it
-// names, each found by its name with its own bytes.
+// VSTGUI's resource lookup: the description, exactly the bitmaps it names,
+// and those bitmaps again at 1.5x, 2x and 3x, each found by its name with
+// its own bytes.
 #include "PanelTestSupport.h"
 
 #include "resources/panel/PanelResources.h"
@@ -21,16 +22,16 @@ bool startsWith(const uint8_t* data, size_t size, const char* prefix, size_t len
 
 } // namespace
 
-TEST(PanelResources, TheDescriptionFirstThenItsBitmaps)
+TEST(PanelResources, TheDescriptionFirstThenItsBitmapsThenTheirScaledSets)
 {
     const auto& resources = zelvar::panelResources();
-    ASSERT_EQ(resources.size(), 12u);
+    ASSERT_EQ(resources.size(), 1u + 4u * 11u);
     EXPECT_STREQ(resources.front().name, "vexa.uidesc");
     EXPECT_STREQ(zelvar::kPanelDescriptionResource, "vexa.uidesc");
     EXPECT_TRUE(startsWith(resources.front().data, resources.front().size, "<?xml", 5));
 
     std::set<std::string> names;
-    for (size_t i = 1; i < resources.size(); ++i)
+    for (size_t i = 1; i < 12; ++i)
     {
         const auto& r = resources[i];
         SCOPED_TRACE(r.name);
@@ -42,6 +43,18 @@ TEST(PanelResources, TheDescriptionFirstThenItsBitmaps)
     for (const auto& bitmap : panelDescription().getBitmapNames())
         paths.insert(*panelDescription().getBitmapPath(bitmap));
     EXPECT_EQ(names, paths);
+
+    // Then the same bitmaps, in the same order, at each scale.
+    const char* const suffixes[] = {"@1.5x.png", "@2x.png", "@3x.png"};
+    for (size_t set = 0; set < 3; ++set)
+        for (size_t i = 1; i < 12; ++i)
+        {
+            const auto& r = resources[set * 11 + 11 + i];
+            std::string expected = resources[i].name;
+            expected.replace(expected.size() - 4, 4, suffixes[set]);
+            EXPECT_EQ(r.name, expected);
+            EXPECT_TRUE(startsWith(r.data, r.size, "\x89PNG\r\n\x1a\n", 8)) << r.name;
+        }
 }
 
 TEST(PanelResources, RegisteredResourcesAreFoundByName)

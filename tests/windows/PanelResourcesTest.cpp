@@ -92,7 +92,11 @@ TEST(WindowsPanelResources, TheLookupFindsThemThroughTheModuleHandle)
     EXPECT_FALSE(VSTGUI::lookupResource("").has_value());
 
     const auto& list = zelvar::panelResources();
-    ASSERT_EQ(list.size(), std::size(kResources));
+    // The bitmaps again at 1.5x, 2x and 3x ("name@2x.png", kept as
+    // "NAME$2X.PNG" in the library), found by their names too.
+    ASSERT_EQ(list.size(), std::size(kResources) + 3 * (std::size(kResources) - 1));
+    for (const char* scaled : {"chickenhead2@1.5x.png", "vuledon@2x.png", "container_brandek_amp@3x.png"})
+        EXPECT_TRUE(VSTGUI::lookupResource(scaled).has_value()) << scaled;
     EXPECT_STREQ(list.front().name, zelvar::kPanelDescriptionResource);
     VSTGUI::setResourceProvider({});
     Steinberg::setModuleHandle(nullptr);

@@ -7,6 +7,8 @@
 #include "SliderParts.h"
 #include "ToggleSwitch.h"
 
+#include <cstdio>
+
 namespace zelvar::artwork {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 ArtworkEntry knob(const char* fileName, KnobStyle style)
 {
     return {fileName, kKnobFrameSize, kKnobFrameSize * kKnobFrames, kKnobFrames,
-            [style] { return renderKnobFilmstrip(style); }};
+            [style](double scale) { return renderKnobFilmstrip(style, scale); }};
 }
 
 } // namespace
@@ -31,10 +33,22 @@ const std::vector<ArtworkEntry>& artworkCatalog()
         {"vsbackshort56.png", kSliderTrackWidth, kSliderTrackHeight, 1, renderSliderTrack},
         {"vshandsmall56.png", kSliderHandleSize, kSliderHandleSize, 1, renderSliderHandle},
         {"medtoggleswitch.png", kToggleFrameSize, 2 * kToggleFrameSize, 2, renderToggleSwitch},
-        {"vuledon.png", kLedColumnWidth, kLedColumnHeight, 1, [] { return renderLedColumn(true); }},
-        {"vuledoff.png", kLedColumnWidth, kLedColumnHeight, 1, [] { return renderLedColumn(false); }},
+        {"vuledon.png", kLedColumnWidth, kLedColumnHeight, 1, [](double scale) { return renderLedColumn(true, scale); }},
+        {"vuledoff.png", kLedColumnWidth, kLedColumnHeight, 1, [](double scale) { return renderLedColumn(false, scale); }},
     };
     return catalog;
+}
+
+std::string scaledFileName(const std::string& fileName, double scale)
+{
+    if (scale == 1.0)
+        return fileName;
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), "@%gx", scale);
+    const auto dot = fileName.find_last_of('.');
+    if (dot == std::string::npos)
+        return fileName + suffix;
+    return fileName.substr(0, dot) + suffix + fileName.substr(dot);
 }
 
 const ArtworkEntry* findArtwork(const std::string& fileName)

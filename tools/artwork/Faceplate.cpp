@@ -19,11 +19,27 @@ constexpr PlaceRect kGrille = {10, 6, 795, 29};
 constexpr Rgba kScaleInk = rgb(0x2E2112, 0.9);
 constexpr Rgba kPinstripe = rgb(0x8E601C, 0.75);
 
-Surface texture(const std::function<Rgba(int x, int y)>& shade)
+// A full-size texture at the scale of the surface `cr` draws on.
+Surface texture(cairo_t* cr, const std::function<Rgba(double x, double y)>& shade)
 {
-    Surface s(kFaceplateWidth, kFaceplateHeight);
+    double scale = 1.0, unused = 1.0;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &scale, &unused);
+    Surface s(kFaceplateWidth, kFaceplateHeight, scale);
     s.fillPixels(shade);
     return s;
+}
+
+// Per-pixel grain: a hashed value at each whole unit, and between them (at
+// scales above 1) smoothly interpolated rather than in blocks.
+double grainAt(double x, double y, uint32_t seed)
+{
+    return valueNoise(x, y, seed);
+}
+
+// x modulo m for any sign, as the 1x pixel arithmetic had it.
+double wrap(double x, double m)
+{
+    return x - m * std::floor(x / m);
 }
 
 // Paints a full-size texture through the shape that `path` traces.
@@ -38,59 +54,59 @@ void paintThrough(cairo_t* cr, const Surface& tex, const std::function<void(cair
 }
 
 // Black levant tolex: a pebbled relief lit from the top left.
-Rgba tolex(int x, int y)
+Rgba tolex(double x, double y)
 {
     const auto relief = [](double u, double v) {
         return 0.6 * fractalNoise(u / 2.2, v / 2.2, 11, 2) + 0.4 * fractalNoise(u / 6.5, v / 6.5, 12, 2);
     };
     const double h = relief(x, y);
     const double lit = (relief(x + 1, y) - h) + (relief(x, y + 1) - h);
-    const double grain = hashUnit(x, y, 13) - 0.5;
+    const double grain = grainAt(x, y, 13) - 0.5;
     const double v = std::clamp(0.085 + 0.32 * lit + 0.035 * (h - 0.5) + 0.012 * grain, 0.02, 0.3);
     return {v, v * 0.98, v * 0.95, 1.0};
 }
 
 // Basket-woven grille cloth: oxblood threads with an occasional gold one.
-Rgba grilleCloth(int x, int y)
+Rgba grilleCloth(double x, double y)
 {
-    constexpr int thread = 3;
-    const int i = x / thread;
-    const int j = y / thread;
+    constexpr double thread = 3.0;
+    const int i = static_cast<int>(std::floor(x / thread));
+    const int j = static_cast<int>(std::floor(y / thread));
     const bool horizontalOnTop = ((i + j) & 1) == 0;
-    const double across = horizontalOnTop ? (y % thread + 0.5) / thread : (x % thread + 0.5) / thread;
-    const double along = horizontalOnTop ? (x % thread + 0.5) / thread : (y % thread + 0.5) / thread;
+    const double across = horizontalOnTop ? (wrap(y, thread) + 0.5) / thread : (wrap(x, thread) + 0.5) / thread;
+    const double along = horizontalOnTop ? (wrap(x, thread) + 0.5) / thread : (wrap(y, thread) + 0.5) / thread;
     // A round thread is brightest along its middle and dips where it goes
     // under its neighbour.
     const double profile = std::sin(kPi * across) * (0.75 + 0.25 * std::sin(kPi * along));
     const int threadIndex = horizontalOnTop ? j : i;
     const bool gold = hashUnit(threadIndex, horizontalOnTop ? 1 : 2, 17) < 0.1;
     Rgba c = gold ? rgb(0xA07C4A) : rgb(0x6A2620);
-    const double fibre = 0.9 + 0.2 * hashUnit(x, y, 19);
+    const double fibre = 0.9 + 0.2 * grainAt(x, y, 19);
     c = scaled(c, (0.35 + 0.75 * profile) * fibre);
     return c;
 }
 
 // The cream plate: stove enamel with a faint mottle and grain.
-Rgba creamEnamel(int x, int y)
+Rgba creamEnamel(double x, double y)
 {
     const double mottle = fractalNoise(x / 55.0, y / 40.0, 23, 3) - 0.5;
-    const double grain = hashUnit(x, y, 29) - 0.5;
+    const double grain = grainAt(x, y, 29) - 0.5;
     const double shadeDown = 1.0 - 0.05 * (y - kPlate.y) / kPlate.height;
     const Rgba base = rgb(0xE6D8B3);
     return scaled(base, shadeDown * (1.0 + 0.05 * mottle + 0.025 * grain));
 }
 
 // Black anodized metal for the insets.
-Rgba anodized(int x, int y)
+Rgba anodized(double x, double y)
 {
     const double brush = fractalNoise(x / 40.0, y / 0.8, 31, 2) - 0.5;
-    const double grain = hashUnit(x, y, 37) - 0.5;
+    const double grain = grainAt(x, y, 37) - 0.5;
     const double v = 0.1 + 0.025 * brush + 0.015 * grain;
     return {v, v, v * 1.05, 1.0};
 }
 
 // Brushed chrome for the plaque and the corners: fine horizontal streaks.
-Rgba brushedChrome(int x, int y)
+Rgba brushedChrome(double x, double y)
 {
     const double streak = fractalNoise(x / 60.0, y / 0.7, 41, 3) - 0.5;
     const double v = 0.8 + 0.12 * streak;
@@ -123,7 +139,7 @@ void drawCornerProtector(cairo_t* cr, double cx, double cy, double sx, double sy
 void drawGrille(cairo_t* cr)
 {
     const auto band = [](cairo_t* c) { roundedRectPath(c, kGrille.x, kGrille.y, kGrille.width, kGrille.height, 3.0); };
-    const Surface cloth = texture(grilleCloth);
+    const Surface cloth = texture(cr, grilleCloth);
     paintThrough(cr, cloth, band);
     // The cloth sags away from its frame: darker towards the edges.
     band(cr);
@@ -151,7 +167,7 @@ void drawPlate(cairo_t* cr)
 {
     const auto plate = [](cairo_t* c) { roundedRectPath(c, kPlate.x, kPlate.y, kPlate.width, kPlate.height, 4.0); };
     softShadow(cr, plate, 0.0, 1.5, 2.5, 0.7);
-    paintThrough(cr, texture(creamEnamel), plate);
+    paintThrough(cr, texture(cr, creamEnamel), plate);
     // Rolled edge: lit along the top and left, shaded along the bottom and right.
     SavedState saved(cr);
     cairo_set_line_width(cr, 1.0);
@@ -255,7 +271,7 @@ void drawBrandPlaque(cairo_t* cr)
                               kBrandLabel.height + 8.0};
     const auto path = [&](cairo_t* c) { roundedRectPath(c, plaque.x, plaque.y, plaque.width, plaque.height, 5.0); };
     softShadow(cr, path, 0.8, 1.5, 2.0, 0.55);
-    paintThrough(cr, texture(brushedChrome), path);
+    paintThrough(cr, texture(cr, brushedChrome), path);
     path(cr);
     const auto sheen = Pattern::linear(plaque.x, plaque.y, plaque.x + 50.0, plaque.bottom() + 30.0,
                                        {{0.0, rgb(0xFFFFFF, 0.35)},
@@ -312,9 +328,9 @@ void drawPilotLamp(cairo_t* cr, double cx, double cy)
 
 } // namespace
 
-Surface renderFaceplate()
+Surface renderFaceplate(double scale)
 {
-    Surface plate(kFaceplateWidth, kFaceplateHeight);
+    Surface plate(kFaceplateWidth, kFaceplateHeight, scale);
     Context cr(plate);
 
     // The container shows only the top-left 815 x 295 of the picture; the
@@ -322,7 +338,7 @@ Surface renderFaceplate()
     // sees it.
     cairo_rectangle(cr, 0.0, 0.0, kVisibleWidth, kVisibleHeight);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, texture(tolex).get(), 0.0, 0.0);
+    cairo_set_source_surface(cr, texture(cr, tolex).get(), 0.0, 0.0);
     cairo_paint(cr);
     // A touch of vignette towards the edges of the cabinet.
     {
@@ -348,7 +364,7 @@ Surface renderFaceplate()
     for (const auto& meter : kMeterPlaces)
         drawMeterBezel(cr, meter);
 
-    const Surface metal = texture(anodized);
+    const Surface metal = texture(cr, anodized);
     const auto around = [](const PlaceRect& r, double margin) {
         return PlaceRect{r.x - margin, r.y - margin, r.width + 2.0 * margin, r.height + 2.0 * margin};
     };

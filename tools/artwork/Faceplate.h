@@ -12,6 +12,6 @@
 
 namespace zelvar::artwork {
 
-Surface renderFaceplate();
+Surface renderFaceplate(double scale = 1.0);
 
 } // namespace zelvar::artwork

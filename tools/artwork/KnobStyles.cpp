@@ -442,9 +442,9 @@ void drawKnob(cairo_t* cr, KnobStyle style, double pointerDegrees)
     }
 }
 
-Surface renderKnobFilmstrip(KnobStyle style)
+Surface renderKnobFilmstrip(KnobStyle style, double scale)
 {
-    return renderFilmstrip(kKnobFrameSize, kKnobFrameSize, kKnobFrames,
+    return renderFilmstrip(kKnobFrameSize, kKnobFrameSize, kKnobFrames, scale,
                            [style](cairo_t* cr, int frame) { drawKnob(cr, style, knobPointerDegrees(frame)); });
 }
 

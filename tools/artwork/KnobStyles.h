@@ -29,6 +29,6 @@ double knobPointerDegrees(int frame);
 // One knob, centred in a 42 x 42 square at the origin of the user space.
 void drawKnob(cairo_t* cr, KnobStyle style, double pointerDegrees);
 
-Surface renderKnobFilmstrip(KnobStyle style);
+Surface renderKnobFilmstrip(KnobStyle style, double scale = 1.0);
 
 } // namespace zelvar::artwork

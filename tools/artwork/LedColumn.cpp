@@ -24,9 +24,9 @@ Rgba ledColor(int fromBottom)
     return rgb(0xFF3020);     // red: near full scale
 }
 
-Surface renderLedColumn(bool lit)
+Surface renderLedColumn(bool lit, double scale)
 {
-    Surface column(kLedColumnWidth, kLedColumnHeight);
+    Surface column(kLedColumnWidth, kLedColumnHeight, scale);
     Context cr(column);
     constexpr double w = kLedColumnWidth;
     constexpr double h = kLedColumnHeight;

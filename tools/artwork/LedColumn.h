@@ -20,6 +20,6 @@ int ledCellTop(int k);
 // The lit colour of the LED `fromBottom` places above the lowest one.
 Rgba ledColor(int fromBottom);
 
-Surface renderLedColumn(bool lit);
+Surface renderLedColumn(bool lit, double scale = 1.0);
 
 } // namespace zelvar::artwork

@@ -4,9 +4,9 @@
 
 namespace zelvar::artwork {
 
-Surface renderSliderTrack()
+Surface renderSliderTrack(double scale)
 {
-    Surface track(kSliderTrackWidth, kSliderTrackHeight);
+    Surface track(kSliderTrackWidth, kSliderTrackHeight, scale);
     Context cr(track);
     constexpr double w = kSliderTrackWidth;
     constexpr double h = kSliderTrackHeight;
@@ -40,9 +40,9 @@ Surface renderSliderTrack()
     return track;
 }
 
-Surface renderSliderHandle()
+Surface renderSliderHandle(double scale)
 {
-    Surface handle(kSliderHandleSize, kSliderHandleSize);
+    Surface handle(kSliderHandleSize, kSliderHandleSize, scale);
     Context cr(handle);
     constexpr double s = kSliderHandleSize;
 

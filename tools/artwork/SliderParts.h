@@ -10,7 +10,7 @@ constexpr int kSliderTrackWidth = 12;
 constexpr int kSliderTrackHeight = 43;
 constexpr int kSliderHandleSize = 12;
 
-Surface renderSliderTrack();
-Surface renderSliderHandle();
+Surface renderSliderTrack(double scale = 1.0);
+Surface renderSliderHandle(double scale = 1.0);
 
 } // namespace zelvar::artwork

@@ -136,9 +136,9 @@ void drawToggleSwitch(cairo_t* cr, LeverPosition position)
     lever(cr, position == LeverPosition::up ? -1.0 : 1.0);
 }
 
-Surface renderToggleSwitch()
+Surface renderToggleSwitch(double scale)
 {
-    return renderFilmstrip(kToggleFrameSize, kToggleFrameSize, 2, [](cairo_t* cr, int frame) {
+    return renderFilmstrip(kToggleFrameSize, kToggleFrameSize, 2, scale, [](cairo_t* cr, int frame) {
         drawToggleSwitch(cr, frame == 0 ? LeverPosition::up : LeverPosition::down);
     });
 }

@@ -18,6 +18,6 @@ enum class LeverPosition
 void drawToggleSwitch(cairo_t* cr, LeverPosition lever);
 
 // Frame 0: off, lever up; frame 1: on, lever down.
-Surface renderToggleSwitch();
+Surface renderToggleSwitch(double scale = 1.0);
 
 } // namespace zelvar::artwork

@@ -1,7 +1,12 @@
 // zelvar-artwork: draws the front panel's bitmaps with cairo.
 //
-//   zelvar-artwork OUTPUT_DIR [FILE.png ...]   write all (or the named) bitmaps
-//   zelvar-artwork --list                      name, size and frames of each
+//   zelvar-artwork [--scale S] OUTPUT_DIR [FILE.png ...]
+//                                write all (or the named) bitmaps
+//   zelvar-artwork --list        name, size and frames of each
+//
+// --scale S (0.5 .. 4; the panel uses 1.5, 2 and 3) draws the bitmaps with
+// S pixels per unit and names them "name@Sx.png"; without it (or at 1)
+// they are the 1x bitmaps under their own names.
 //
 // The output depends on nothing but this program and the cairo, pixman and
 // zlib it runs on: fixed seeds, no clock, no fonts. Each file is written
@@ -10,6 +15,7 @@
 #include "ArtworkCatalog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -23,22 +29,34 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zelvar-artwork OUTPUT_DIR [FILE.png ...]\n"
-                         "       zelvar-artwork --list\n");
+    std::fprintf(stderr, "usage: zelvar-artwork [--scale S] OUTPUT_DIR [FILE.png ...]\n"
+                         "       zelvar-artwork --list\n"
+                         "S is a number from 0.5 to 4 (1 when not given)\n");
     return 2;
 }
 
-bool writeEntry(const ArtworkEntry& entry, const fs::path& directory)
+// The scale argument: a plain number in the accepted range, else 0.
+double parseScale(const char* text)
 {
-    const auto surface = entry.render();
-    if (surface.width() != entry.width || surface.height() != entry.height)
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0.5 && value <= 4.0))
+        return 0.0;
+    return value;
+}
+
+bool writeEntry(const ArtworkEntry& entry, double scale, const fs::path& directory)
+{
+    const auto surface = entry.render(scale);
+    const std::string fileName = zelvar::artwork::scaledFileName(entry.fileName, scale);
+    if (surface.width() != entry.pixelWidth(scale) || surface.height() != entry.pixelHeight(scale))
     {
-        std::fprintf(stderr, "zelvar-artwork: %s came out %d x %d instead of %d x %d\n", entry.fileName.c_str(),
-                     surface.width(), surface.height(), entry.width, entry.height);
+        std::fprintf(stderr, "zelvar-artwork: %s came out %d x %d instead of %d x %d\n", fileName.c_str(),
+                     surface.width(), surface.height(), entry.pixelWidth(scale), entry.pixelHeight(scale));
         return false;
     }
-    const fs::path target = directory / entry.fileName;
-    const fs::path temporary = directory / (entry.fileName + ".part");
+    const fs::path target = directory / fileName;
+    const fs::path temporary = directory / (fileName + ".part");
     std::string error;
     if (!surface.writePng(temporary.string(), error))
     {
@@ -63,8 +81,23 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
-    const std::string first = argv[1];
-    if (first == "--list")
+    std::string first = argv[1];
+    double scale = 1.0;
+    int firstFile = 2;
+    if (first == "--scale")
+    {
+        if (argc < 4)
+            return usage();
+        scale = parseScale(argv[2]);
+        if (scale == 0.0)
+        {
+            std::fprintf(stderr, "zelvar-artwork: the scale must be a number from 0.5 to 4, not %s\n", argv[2]);
+            return 2;
+        }
+        first = argv[3];
+        firstFile = 4;
+    }
+    if (first == "--list" && firstFile == 2)
     {
         for (const auto& entry : zelvar::artwork::artworkCatalog())
             std::printf("%s %d %d %d\n", entry.fileName.c_str(), entry.width, entry.height, entry.frames);
@@ -74,14 +107,14 @@ int main(int argc, char** argv)
         return usage();
 
     std::vector<const ArtworkEntry*> selected;
-    if (argc == 2)
+    if (argc == firstFile)
     {
         for (const auto& entry : zelvar::artwork::artworkCatalog())
             selected.push_back(&entry);
     }
     else
     {
-        for (int i = 2; i < argc; ++i)
+        for (int i = firstFile; i < argc; ++i)
         {
             const auto* entry = zelvar::artwork::findArtwork(argv[i]);
             if (!entry)
@@ -104,7 +137,7 @@ int main(int argc, char** argv)
     try
     {
         for (const auto* entry : selected)
-            if (!writeEntry(*entry, directory))
+            if (!writeEntry(*entry, scale, directory))
                 return 1;
     }
     catch (const std::exception& e)
