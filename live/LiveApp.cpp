@@ -263,7 +263,7 @@ int runLive(const Options& o)
     std::unique_ptr<PanelWindow> window;
     if (!o.headless)
     {
-        window = std::make_unique<PanelWindow>(instance.controller(), runLoop, "Zelvar");
+        window = std::make_unique<PanelWindow>(instance.controller(), runLoop, "Zelvar", o.scale);
         if (!window->ok())
         {
             say(window->error());

@@ -1,5 +1,6 @@
 #include "live/Options.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace zelvar::live {
@@ -30,6 +31,9 @@ options:
                       after --preset and --ir
   --state FILE        keep the state in FILE instead of
                       $XDG_CONFIG_HOME/zelvar/live.state
+  --scale F           show the panel at F times its size (1 to 3, e.g. 1.5)
+                      instead of the desktop's scale (Xft.dpi / 96, else
+                      GDK_SCALE); the window can be resized to 0.75x..3x
   --list-ports        list the JACK server's ports, then exit
   --quiet             no status line
   -h, --help          this text
@@ -53,6 +57,24 @@ std::vector<std::string> splitList(const std::string& text)
         if (!part.empty())
             out.push_back(part);
     return out;
+}
+
+// A plain decimal number ("2", "1.5"); NaN for anything else. Written out
+// rather than strtod, which follows the locale's decimal point.
+double parseScale(const std::string& text)
+{
+    double value = 0;
+    size_t i = 0;
+    int digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 6; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    if (i < text.size() && text[i] == '.')
+    {
+        double place = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 12; ++i, ++digits, place /= 10)
+            value += (text[i] - '0') * place;
+    }
+    return digits > 0 && i == text.size() ? value : std::nan("");
 }
 
 } // namespace
@@ -132,6 +154,18 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::stri
         {
             if (!value(o.statePath))
                 return std::nullopt;
+        }
+        else if (a == "--scale")
+        {
+            if (!value(v))
+                return std::nullopt;
+            const double scale = parseScale(v);
+            if (!(scale >= 1.0 && scale <= 3.0))
+            {
+                error = "--scale takes a number from 1 to 3, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.scale = scale;
         }
         else
         {

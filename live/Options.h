@@ -23,6 +23,7 @@ struct Options
     std::string ir; // a cabinet impulse response file, or "none
     std::vector<std::string> sets;
     std::string statePath; // --state; empty: the default place
+    double scale = 0;      // --scale, 1..3; 0: the desktop's scale
     bool help = false;
 };
 

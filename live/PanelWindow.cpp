@@ -1,5 +1,7 @@
 #include "live/PanelWindow.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,7 +34,7 @@ struct PanelWindow::X11
     Atom utf8 = 0;
 };
 
-PanelWindow::PanelWindow(Vst::IEditController* controller, RunLoop& runLoop, const std::string& title)
+PanelWindow::PanelWindow(Vst::IEditController* controller, RunLoop& runLoop, const std::string& title, double scale)
 : x_(std::make_unique<X11>())
 , runLoop_(runLoop)
 {
@@ -57,11 +59,25 @@ PanelWindow::PanelWindow(Vst::IEditController* controller, RunLoop& runLoop, con
         error_ = "the plug-in's editor cannot live in an X11 window";
         return;
     }
+    if (scale > 0)
+    {
+        // As a host that scales its windows tells the editor, before it
+        // asks for the size.
+        IPlugViewContentScaleSupport* scaling = nullptr;
+        if (view_->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)) == kResultOk &&
+            scaling)
+        {
+            scaling->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+            scaling->release();
+        }
+    }
     ViewRect size{};
     if (view_->getSize(&size) != kResultOk || size.getWidth() <= 0 || size.getHeight() <= 0)
         size = ViewRect(0, 0, 640, 400);
     const unsigned width = static_cast<unsigned>(size.getWidth());
     const unsigned height = static_cast<unsigned>(size.getHeight());
+    width_ = size.getWidth();
+    height_ = size.getHeight();
 
     Display* d = x_->display;
     const int screen = DefaultScreen(d);
@@ -117,15 +133,54 @@ PanelWindow::~PanelWindow()
 
 void PanelWindow::holdSize(int width, int height)
 {
-    // A fixed size unless the editor can follow the window.
-    if (view_->canResize() == kResultTrue)
-        return;
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;
     hints->min_width = hints->max_width = width;
     hints->min_height = hints->max_height = height;
+    if (view_->canResize() == kResultTrue)
+    {
+        // The editor's constraint tells its range: the smallest and the
+        // largest sizes it makes of absurd ones. The largest also gives the
+        // proportions most exactly.
+        ViewRect smallest(0, 0, 1, 1), largest(0, 0, 1 << 20, 1 << 20);
+        if (view_->checkSizeConstraint(&smallest) == kResultTrue && view_->checkSizeConstraint(&largest) == kResultTrue &&
+            smallest.getWidth() > 0 && smallest.getHeight() > 0 && largest.getWidth() >= smallest.getWidth() &&
+            largest.getHeight() >= smallest.getHeight())
+        {
+            hints->flags |= PAspect;
+            hints->min_width = smallest.getWidth();
+            hints->min_height = smallest.getHeight();
+            hints->max_width = largest.getWidth();
+            hints->max_height = largest.getHeight();
+            hints->min_aspect.x = hints->max_aspect.x = largest.getWidth();
+            hints->min_aspect.y = hints->max_aspect.y = largest.getHeight();
+        }
+        else
+        {
+            hints->flags = 0;
+        }
+    }
     XSetWMNormalHints(x_->display, x_->window, hints);
     XFree(hints);
+}
+
+void PanelWindow::followWindowSize(int width, int height)
+{
+    if (width == width_ && height == height_)
+        return;
+    ViewRect rect(0, 0, width, height);
+    if (view_->checkSizeConstraint(&rect) != kResultTrue)
+        return;
+    view_->onSize(&rect);
+    width_ = rect.getWidth();
+    height_ = rect.getHeight();
+    // A window manager that ignores the proportions, or a resize from a
+    // program, gets the window put back to the panel's shape.
+    if (width_ != width || height_ != height)
+    {
+        XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+        XFlush(x_->display);
+    }
 }
 
 void PanelWindow::setTitle(const std::string& title)
@@ -165,10 +220,7 @@ void PanelWindow::handleEvents()
             closeRequested_ = true;
         else if (event.type == ConfigureNotify && event.xconfigure.window == x_->window && view_ &&
                  view_->canResize() == kResultTrue)
-        {
-            ViewRect rect(0, 0, event.xconfigure.width, event.xconfigure.height);
-            view_->onSize(&rect);
-        }
+            followWindowSize(event.xconfigure.width, event.xconfigure.height);
     }
 }
 
@@ -180,6 +232,8 @@ tresult PLUGIN_API PanelWindow::resizeView(IPlugView* view, ViewRect* newSize)
     if (width <= 0 || height <= 0)
         return kInvalidArgument;
     holdSize(width, height);
+    width_ = width;
+    height_ = height;
     XResizeWindow(x_->display, x_->window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XFlush(x_->display);
     view_->onSize(newSize);

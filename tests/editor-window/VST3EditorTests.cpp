@@ -6,6 +6,7 @@
 #include "TestEditController.h"
 #include "TestRunLoop.h"
 #include "host/ComponentHandler.h"
+#include "vstgui/lib/COffscreenContext.h"
 #include "vstgui/lib/CViewContainer.h"
 #include "vstgui/lib/controls/CAnimKnob.h"
 #include "vstgui/lib/controls/COnOffButton.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -112,23 +114,169 @@ protected:
 	VST3Editor* editor {nullptr};
 };
 
-TEST_F (EditorFixture, SizeComesFromTheTemplateAndIsFixed)
+TEST_F (EditorFixture, SizeComesFromTheTemplateAtTheScaleAndKeepsItsProportions)
 {
+	// The host's scale decides (a desktop's could be anything here).
+	ASSERT_EQ (editor->setContentScaleFactor (1.f), Steinberg::kResultTrue);
 	Steinberg::ViewRect r;
 	ASSERT_EQ (editor->getSize (&r), Steinberg::kResultTrue);
 	EXPECT_EQ (r.getWidth (), 240);
 	EXPECT_EQ (r.getHeight (), 140);
-	EXPECT_EQ (editor->canResize (), Steinberg::kResultFalse);
-	Steinberg::ViewRect asked (0, 0, 500, 500);
-	EXPECT_EQ (editor->checkSizeConstraint (&asked), Steinberg::kResultTrue);
-	EXPECT_EQ (asked.getWidth (), 240);
-	EXPECT_EQ (asked.getHeight (), 140);
+	EXPECT_EQ (editor->canResize (), Steinberg::kResultTrue);
+
+	// The side the host moved more decides; 0.75x..3x bound both.
+	struct Case
+	{
+		int32_t width, height, wantWidth, wantHeight;
+	} cases[] = {
+	    {480, 150, 480, 280}, {300, 141, 300, 175}, {250, 210, 360, 210}, {500, 500, 720, 420},
+	    {100, 100, 180, 105}, {5000, 140, 720, 420}, {-50, 0, 180, 105},  {240, 140, 240, 140},
+	};
+	for (const auto& c : cases)
+	{
+		Steinberg::ViewRect asked (10, 20, 10 + c.width, 20 + c.height);
+		EXPECT_EQ (editor->checkSizeConstraint (&asked), Steinberg::kResultTrue);
+		EXPECT_EQ (asked.left, 10);
+		EXPECT_EQ (asked.top, 20);
+		EXPECT_EQ (asked.getWidth (), c.wantWidth) << c.width << " x " << c.height;
+		EXPECT_EQ (asked.getHeight (), c.wantHeight) << c.width << " x " << c.height;
+	}
+
+	// The host's scale, clamped to 1..3; nonsense is refused.
+	struct Scale
+	{
+		float factor;
+		int32_t width, height;
+	} scales[] = {{2.f, 480, 280}, {1.5f, 360, 210}, {1.25f, 300, 175}, {0.5f, 240, 140}, {7.f, 720, 420}};
+	for (const auto& c : scales)
+	{
+		EXPECT_EQ (editor->setContentScaleFactor (c.factor), Steinberg::kResultTrue);
+		ASSERT_EQ (editor->getSize (&r), Steinberg::kResultTrue);
+		EXPECT_EQ (r.getWidth (), c.width) << c.factor;
+		EXPECT_EQ (r.getHeight (), c.height) << c.factor;
+	}
+	EXPECT_EQ (editor->setContentScaleFactor (std::numeric_limits<float>::quiet_NaN ()), Steinberg::kInvalidArgument);
+	EXPECT_EQ (editor->setContentScaleFactor (-1.f), Steinberg::kInvalidArgument);
+	EXPECT_EQ (editor->getZoom (), 3.0);
+
+	Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+	ASSERT_EQ (editor->queryInterface (Steinberg::IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)),
+	           Steinberg::kResultOk);
+	ASSERT_NE (scaling, nullptr);
+	scaling->release ();
 
 	EXPECT_EQ (editor->isPlatformTypeSupported ("X11EmbedWindowID"), Steinberg::kResultTrue);
 	EXPECT_EQ (editor->isPlatformTypeSupported ("HWND"), Steinberg::kResultFalse);
 	int dummyWindow = 0;
 	EXPECT_EQ (editor->attached (&dummyWindow, "HWND"), Steinberg::kResultFalse);
 	EXPECT_FALSE (editor->isOpen ());
+}
+
+TEST_F (EditorFixture, ZoomedPanelDrawsAndTakesClicksInDevicePixels)
+{
+	ASSERT_EQ (editor->setContentScaleFactor (2.f), Steinberg::kResultTrue);
+	open ();
+	EXPECT_EQ (frame ()->getZoom (), 2.0);
+	EXPECT_EQ (frame ()->getViewSize (), CRect (0, 0, 240, 140));
+	CRect device;
+	platform ()->getSize (device);
+	EXPECT_EQ (device, CRect (0, 0, 480, 280));
+
+	// The picture is the device size, the knob (10..30 on the panel) at
+	// 20..60.
+	auto image = renderFrame (frame ());
+	ASSERT_EQ (image.getWidth (), 480);
+	ASSERT_EQ (image.getHeight (), 280);
+	const int32 startFrame = static_cast<int32> (controller->getParamNormalized (kGainId) * (kKnobFrames - 1));
+	EXPECT_EQ (image.getColor (22, 22), GuiTest::frameColor (startFrame));
+	EXPECT_EQ (image.getColor (58, 58), GuiTest::frameColor (startFrame));
+	EXPECT_EQ (image.getColor (130, 30), kSwitchOffColor); // the switch, 60..72 on the panel
+
+	// Invalid areas go to the window in device pixels, a pixel wider.
+	platform ()->paint (nullptr, false);
+	frame ()->invalidRect (CRect (10, 10, 30, 30));
+	EXPECT_EQ (platform ()->getInvalidRect (), CRect (19, 19, 61, 61));
+
+	// A host asks about the knob's device position; a drag there moves it.
+	Steinberg::Vst::ParamID id = 12345;
+	EXPECT_EQ (editor->findParameter (40, 40, id), Steinberg::kResultTrue);
+	EXPECT_EQ (id, kGainId);
+	EXPECT_EQ (editor->findParameter (25, 25, id), Steinberg::kResultTrue); // 12.5 on the panel
+	EXPECT_EQ (editor->findParameter (10, 10, id), Steinberg::kResultFalse);
+	controller->setKnobMode (Steinberg::Vst::kLinearMode);
+	const double before = controller->getParamNormalized (kGainId);
+	down (40, 40);
+	move (40, 20); // 10 panel pixels up
+	up (40, 20);
+	EXPECT_NEAR (controller->getParamNormalized (kGainId), before + 0.05, 1e-6);
+}
+
+CRect toRect (const Steinberg::ViewRect& r)
+{
+	return CRect (r.left, r.top, r.right, r.bottom);
+}
+
+// An editor that remembers the user's factor, as the plug-in's does with
+// the project.
+class StoringEditor : public VST3Editor
+{
+public:
+	using VST3Editor::VST3Editor;
+	double getStoredUserScale () const override { return stored; }
+	void storeUserScale (double userScale) override
+	{
+		stored = userScale;
+		++stores;
+	}
+	double stored {1.0};
+	int stores {0};
+};
+
+TEST_F (EditorFixture, HostResizeZoomsThePanelAndRemembersTheUsersFactor)
+{
+	auto storing = new StoringEditor (controller, "Panel", kPanelResource);
+	storing->setContentScaleFactor (1.5f);
+	ASSERT_TRUE (storing->open (nullptr, PlatformType::kNull));
+	Steinberg::ViewRect r;
+	storing->getSize (&r);
+	EXPECT_EQ (toRect (r), CRect (0, 0, 360, 210));
+	// The host confirming the size stores nothing.
+	EXPECT_EQ (storing->onSize (&r), Steinberg::kResultTrue);
+	EXPECT_EQ (storing->stores, 0);
+
+	// The user drags the window to 1.3x of the panel.
+	Steinberg::ViewRect dragged (0, 0, 312, 200);
+	storing->checkSizeConstraint (&dragged);
+	EXPECT_EQ (toRect (dragged), CRect (0, 0, 312, 182));
+	EXPECT_EQ (storing->onSize (&dragged), Steinberg::kResultTrue);
+	EXPECT_NEAR (storing->getFrame ()->getZoom (), 1.3, 1e-9);
+	EXPECT_EQ (storing->stores, 1);
+	EXPECT_NEAR (storing->stored, 1.3 / 1.5, 1e-9);
+	CRect device;
+	storing->getFrame ()->getPlatformFrame ()->getSize (device);
+	EXPECT_EQ (device, CRect (0, 0, 312, 182));
+
+	// Another screen scale keeps the user's factor without storing it.
+	storing->setContentScaleFactor (3.f);
+	EXPECT_NEAR (storing->getZoom (), 2.6, 1e-9);
+	storing->getSize (&r);
+	EXPECT_EQ (toRect (r), CRect (0, 0, 624, 364));
+	EXPECT_EQ (storing->stores, 1);
+
+	// Reopened, the panel comes back at the stored factor.
+	storing->close ();
+	storing->stored = 2.0;
+	storing->setContentScaleFactor (1.f);
+	storing->getSize (&r);
+	EXPECT_EQ (toRect (r), CRect (0, 0, 480, 280));
+	ASSERT_TRUE (storing->open (nullptr, PlatformType::kNull));
+	EXPECT_EQ (storing->getFrame ()->getZoom (), 2.0);
+	// A stored factor of nonsense counts as none.
+	storing->close ();
+	storing->stored = std::numeric_limits<double>::quiet_NaN ();
+	storing->getSize (&r);
+	EXPECT_EQ (toRect (r), CRect (0, 0, 240, 140));
+	storing->release ();
 }
 
 TEST_F (EditorFixture, InitialValuesComeFromTheParameters)

@@ -5,15 +5,18 @@
 // Without Xvfb the tests are skipped.
 
 #include "PanelResources.h"
+#include "Sharpness.h"
 #include "TestEditController.h"
 #include "TestRunLoop.h"
 #include "XvfbServer.h"
 #include "host/ComponentHandler.h"
 #include "vstgui/lib/CViewContainer.h"
 #include "vstgui/x11/X11HostWindow.h"
+#include "vstgui/x11/X11ScreenScale.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -283,6 +286,154 @@ TEST_F (X11Window, LostConnectionEndsTheEditorGracefully)
 	controller->setParamNormalized (kGainId, 0.1);
 	EXPECT_EQ (editor->removed (), Steinberg::kResultOk);
 	setenv ("DISPLAY", server->displayName ().c_str (), 1);
+}
+
+TEST (X11ScreenScale, XftDpiThenGdkScaleWithinOneToThree)
+{
+	struct Case
+	{
+		const char* resources;
+		const char* gdkScale;
+		double scale;
+	} cases[] = {
+	    {"Xft.dpi:\t192\n", nullptr, 2.0},
+	    {"Xcursor.size:\t24\n  Xft.dpi :  144\nXft.antialias:\t1\n", nullptr, 1.5},
+	    {"Xft.dpi:\t120", "2", 1.25},                  // the resources win
+	    {"Xft.dpi:\t96\nXft.dpi:\t288\n", nullptr, 3.0}, // the later line wins
+	    {"Xft.dpi:\t480\n", nullptr, 3.0},
+	    {"Xft.dpi:\t72\n", nullptr, 1.0},
+	    {"Xft.dpi:\tlots\n", "2", 2.0},
+	    {"Xft.dpi:\t-192\n", "1.5", 1.5},
+	    {"Xft.dpi:\t192 dpi\n", nullptr, 1.0},
+	    {"Xft.dpis:\t192\n*dpi:\t192\n", nullptr, 1.0},
+	    {nullptr, "2", 2.0},
+	    {nullptr, "1.75", 1.75},
+	    {"", "9", 3.0},
+	    {nullptr, "0", 1.0},
+	    {nullptr, "nan", 1.0},
+	    {nullptr, "2x", 1.0},
+	    {nullptr, "", 1.0},
+	    {nullptr, "99999999999999999999", 1.0},
+	    {nullptr, nullptr, 1.0},
+	};
+	for (const auto& c : cases)
+		EXPECT_DOUBLE_EQ (X11ScreenScale::decide (c.resources, c.gdkScale), c.scale)
+		    << (c.resources ? c.resources : "(none)") << " / " << (c.gdkScale ? c.gdkScale : "(none)");
+}
+
+// The panel at the host's scale, at the desktop's (Xft.dpi in the server's
+// resources) and resized by the host: the window has the size, the picture
+// shows the panel zoomed, and clicks and drags land on the controls. The 2x
+// picture is sharper than the 1x one stretched.
+TEST_F (X11Window, PanelFollowsTheScaleAndTheHostsResizing)
+{
+	unsetenv ("GDK_SCALE");
+	struct Case
+	{
+		const char* name;
+		float hostScale; // 0: the host gives none
+		const char* resources;
+		int resizeWidth; // 0: no resize
+		int width, height;
+		double zoom;
+	} cases[] = {
+	    {"host scale 1", 1.f, nullptr, 0, 240, 140, 1.0},
+	    {"host scale 1.5", 1.5f, nullptr, 0, 360, 210, 1.5},
+	    {"host scale 2", 2.f, nullptr, 0, 480, 280, 2.0},
+	    {"Xft.dpi 192, no host scale", 0.f, "Xft.dpi:\t192\n", 0, 480, 280, 2.0},
+	    {"host resize to 1.3x", 1.f, nullptr, 312, 312, 182, 1.3},
+	};
+	COffscreenImage at1x, at2x;
+	controller->setKnobMode (Steinberg::Vst::kLinearMode);
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		ASSERT_TRUE (host->setDesktopResources (nullptr));
+		auto view = new VST3Editor (controller, "Panel", kPanelResource);
+		view->setFrame (&runLoop);
+		if (c.hostScale > 0)
+			view->setContentScaleFactor (c.hostScale);
+		// The host sizes its window from the view before attaching it. The
+		// desktop's scale changing in between (the window on another
+		// screen) is caught by attached(), which asks for the new size.
+		Steinberg::ViewRect told;
+		ASSERT_EQ (view->getSize (&told), Steinberg::kResultTrue);
+		ASSERT_TRUE (host->setDesktopResources (c.resources));
+		X11HostWindow caseHost (told.getWidth (), told.getHeight (), server->displayName ().c_str ());
+		ASSERT_TRUE (caseHost.isValid ());
+		const int requestsBefore = runLoop.resizeRequests;
+		ASSERT_EQ (view->attached (caseHost.getParentHandle (), "X11EmbedWindowID"), Steinberg::kResultTrue);
+		Steinberg::ViewRect r;
+		view->getSize (&r);
+		EXPECT_EQ (runLoop.resizeRequests - requestsBefore, c.resources ? 1 : 0);
+		ASSERT_TRUE (caseHost.resize (r.getWidth (), r.getHeight ()));
+		if (c.resizeWidth)
+		{
+			Steinberg::ViewRect asked (0, 0, c.resizeWidth, r.getHeight ());
+			ASSERT_EQ (view->checkSizeConstraint (&asked), Steinberg::kResultTrue);
+			ASSERT_TRUE (caseHost.resize (asked.getWidth (), asked.getHeight ()));
+			EXPECT_EQ (view->onSize (&asked), Steinberg::kResultTrue);
+		}
+		const auto children = caseHost.childWindows ();
+		ASSERT_EQ (children.size (), 1u);
+		const uint32_t window = children[0];
+		ASSERT_TRUE (runLoop.pumpUntil ([&] { return caseHost.isViewable (window); }, 5s));
+		controller->setParamNormalized (kGainId, 2. / 3.);
+		controller->setParamNormalized (kSwitchId, 0.);
+		caseHost.sync ();
+		runLoop.pumpFor (250ms);
+
+		int width = 0, height = 0;
+		ASSERT_TRUE (caseHost.windowSize (window, width, height));
+		EXPECT_EQ (width, c.width);
+		EXPECT_EQ (height, c.height);
+		EXPECT_NEAR (view->getFrame ()->getZoom (), c.zoom, 1e-9);
+		const auto at = [&] (double panelCoordinate) { return static_cast<int> (std::lround (panelCoordinate * c.zoom)); };
+
+		const auto shot = caseHost.screenshot (window);
+		ASSERT_EQ (shot.getWidth (), c.width);
+		ASSERT_EQ (shot.getHeight (), c.height);
+		EXPECT_EQ (shot.getColor (at (20), at (20)), GuiTest::frameColor (52));
+		EXPECT_EQ (shot.getColor (at (66), at (16)), kSwitchOffColor);
+		if (c.zoom == 1.0 && c.hostScale > 0)
+			at1x = shot;
+		if (c.zoom == 2.0 && c.hostScale > 0)
+			at2x = shot;
+
+		// A click on the switch's centre.
+		handler.clear ();
+		ASSERT_TRUE (caseHost.movePointer (at (66), at (16)));
+		ASSERT_TRUE (caseHost.pressButton (1));
+		ASSERT_TRUE (caseHost.releaseButton (1));
+		ASSERT_TRUE (waitForEndEdit (kSwitchId));
+		EXPECT_DOUBLE_EQ (controller->getParamNormalized (kSwitchId), 1.0);
+
+		// A drag up from the knob's centre: 20 panel pixels are a tenth of
+		// the range, whatever they are on screen.
+		handler.clear ();
+		const int x = at (20), y = at (20), distance = at (20);
+		ASSERT_TRUE (caseHost.movePointer (x, y));
+		ASSERT_TRUE (caseHost.pressButton (1));
+		for (int i = 1; i <= 4; ++i)
+		{
+			ASSERT_TRUE (caseHost.movePointer (x, y - distance * i / 4));
+			caseHost.sync ();
+			runLoop.pumpFor (50ms);
+		}
+		ASSERT_TRUE (caseHost.releaseButton (1));
+		ASSERT_TRUE (waitForEndEdit (kGainId));
+		EXPECT_NEAR (controller->getParamNormalized (kGainId), 2. / 3. + distance / c.zoom / 200., 1e-6);
+
+		EXPECT_EQ (view->removed (), Steinberg::kResultOk);
+		view->release ();
+	}
+	ASSERT_TRUE (host->setDesktopResources (nullptr));
+
+	// Text and edges drawn at 2x are sharp; the 1x picture stretched is not.
+	ASSERT_TRUE (at1x.isValid () && at2x.isValid ());
+	at2x.savePNG (std::string (ZELVAR_EDITOR_OUTPUT) + "/editor-window-2x.png");
+	EXPECT_LT (sharpnessRatio (stretchTwice (at1x), at1x), kSharpRatio);
+	EXPECT_GT (sharpnessRatio (at2x, at1x), kSharpRatio);
 }
 
 } // namespace

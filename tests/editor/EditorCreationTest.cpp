@@ -99,7 +99,7 @@ TEST_F(EditorCreation, OnlyAnEditorNamedEditorOfAnEffectWithOne)
     ASSERT_EQ(view->getSize(&size), kResultOk);
     EXPECT_EQ(size.getWidth(), 855);
     EXPECT_EQ(size.getHeight(), 325);
-    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->canResize(), kResultTrue);
     EXPECT_EQ(effect->count(kQueryCustomEditor), 1);
 
     TearDown();

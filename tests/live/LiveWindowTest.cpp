@@ -1,7 +1,8 @@
 // zelvar-live with its panel, on a virtual display: the window appears with
 // the plug-in's editor in it, its title carries the status, and closing it
 // stops the program with the state saved. The window's picture is kept
-// beside the test (the README shows it).
+// beside the test (the README shows it). With --scale the panel opens at
+// that scale, and the window resizes with the panel's proportions kept.
 #include "ChildProcess.h"
 #include "JackServer.h"
 #include "ProbeClient.h"
@@ -129,6 +130,47 @@ Picture grabWindow(Display* d, Window w, const std::string& path = {})
     return picture;
 }
 
+// What a window manager sends for the close button.
+void sendClose(Display* d, Window window)
+{
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XFlush(d);
+}
+
+// The size of a window and of its first child (the editor's).
+struct Sizes
+{
+    int width = 0, height = 0, childWidth = 0, childHeight = 0;
+};
+
+Sizes sizesOf(Display* d, Window w)
+{
+    Sizes sizes;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a))
+    {
+        sizes.width = a.width;
+        sizes.height = a.height;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) && count > 0 && XGetWindowAttributes(d, children[0], &a))
+    {
+        sizes.childWidth = a.width;
+        sizes.childHeight = a.height;
+    }
+    if (children)
+        XFree(children);
+    return sizes;
+}
+
 TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
 {
     if (!jackdAvailable())
@@ -143,7 +185,7 @@ TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
 
     ChildProcess live({ZELVAR_LIVE_EXE, "--no-connect"},
                       {{"JACK_DEFAULT_SERVER", server.name()}, {"XDG_CONFIG_HOME", folder.string()},
-                       {"DISPLAY", xvfb.displayName()}},
+                       {"DISPLAY", xvfb.displayName()}, {"GDK_SCALE", ""}},
                       (folder / "out").string(), (folder / "err").string());
     Display_ display(xvfb.displayName());
     ASSERT_NE(display.d, nullptr);
@@ -177,21 +219,83 @@ TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
         grabWindow(display.d, window, screenshot ? screenshot : ZELVAR_LIVE_OUTPUT "/zelvar-live-window.png");
     EXPECT_NE(playing.pixels, quiet.pixels) << "the meters move while it plays";
 
-    // What a window manager sends for the close button.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display.d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display.d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display.d, window, False, NoEventMask, &close);
-    XFlush(display.d);
+    sendClose(display.d, window);
     int status = -100;
     ASSERT_TRUE(live.wait(std::chrono::seconds(20), status)) << "closing the window stops the program";
     EXPECT_EQ(status, 0) << live.errors();
     EXPECT_TRUE(fs::exists(folder / "zelvar" / "live.state"));
     EXPECT_EQ(findLiveWindow(display.d), 0u);
+    fs::remove_all(folder);
+}
+
+TEST(LiveWindowTest, ScaleOpensThePanelAtItsSizeAndResizingKeepsItsProportions)
+{
+    if (!jackdAvailable())
+        GTEST_SKIP() << "no jackd here (the full package set installs jackd2)";
+    PanelTest::XvfbServer xvfb(24, 1800, 700);
+    if (!xvfb.isRunning())
+        GTEST_SKIP() << xvfb.error();
+    const fs::path folder = fs::temp_directory_path() / ("zelvar-live-scale-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"XDG_CONFIG_HOME", folder.string()}, {"DISPLAY", xvfb.displayName()}, {"GDK_SCALE", ""}};
+
+    // A scale out of range is a bad command line.
+    for (const char* bad : {"0.5", "4", "two", "1.5x"})
+    {
+        ChildProcess refused({ZELVAR_LIVE_EXE, "--scale", bad}, env, (folder / "out").string(), (folder / "err").string());
+        int status = -100;
+        ASSERT_TRUE(refused.wait(std::chrono::seconds(20), status));
+        EXPECT_EQ(status, 1) << bad;
+    }
+
+    JackServer server("zelvar-scale-" + std::to_string(::getpid()), 48000, 128, folder.string());
+    ASSERT_TRUE(server.ready()) << server.log();
+    auto withServer = env;
+    withServer.emplace_back("JACK_DEFAULT_SERVER", server.name());
+    ChildProcess live({ZELVAR_LIVE_EXE, "--no-connect", "--scale", "2"}, withServer, (folder / "out").string(),
+                      (folder / "err").string());
+    Display_ display(xvfb.displayName());
+    ASSERT_NE(display.d, nullptr);
+    Window window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = findLiveWindow(display.d)) != 0 || !live.running(); },
+                          std::chrono::seconds(20)) &&
+                window)
+        << live.errors();
+    ASSERT_TRUE(waitUntil([&] { return hasViewableChild(display.d, window); }, std::chrono::seconds(10)));
+    Sizes sizes = sizesOf(display.d, window);
+    EXPECT_EQ(sizes.width, 1710);
+    EXPECT_EQ(sizes.height, 650);
+    EXPECT_EQ(sizes.childWidth, 1710);
+    EXPECT_EQ(sizes.childHeight, 650);
+
+    // The window manager learns the range (0.75x..3x) and the proportions.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display.d, window, &hints, &supplied));
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | PAspect), PMinSize | PMaxSize | PAspect);
+    EXPECT_EQ(hints.min_width, 641);
+    EXPECT_EQ(hints.min_height, 244);
+    EXPECT_EQ(hints.max_width, 2565);
+    EXPECT_EQ(hints.max_height, 975);
+    EXPECT_EQ(hints.min_aspect.x * 325, hints.min_aspect.y * 855);
+
+    // A resize that ignores the proportions: the panel follows the width
+    // (moved more) and the window takes the panel's shape.
+    XResizeWindow(display.d, window, 1282, 600);
+    XFlush(display.d);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sizes = sizesOf(display.d, window);
+            return sizes.width == 1282 && sizes.height == 487 && sizes.childWidth == 1282 && sizes.childHeight == 487;
+        },
+        std::chrono::seconds(10)))
+        << sizes.width << " x " << sizes.height << ", panel " << sizes.childWidth << " x " << sizes.childHeight;
+
+    sendClose(display.d, window);
+    int status = -100;
+    ASSERT_TRUE(live.wait(std::chrono::seconds(20), status));
+    EXPECT_EQ(status, 0) << live.errors();
     fs::remove_all(folder);
 }
 

@@ -1,6 +1,6 @@
 // The amplifier's real panel, in-process: built from the compiled-in
-// description with every control bound to its host parameter, fixed at
-// 855 x 325, and with meters that follow the audio while it plays.
+// description with every control bound to its host parameter, 855 x 325
+// panel units at any size, and with meters that follow the audio while it plays.
 #include "AmplifierPanelFixture.h"
 #include "TestWav.h"
 #include "amp/Dravik.h"
@@ -38,7 +38,7 @@ TEST_F(AmplifierPanel, BuildsFromTheLibraryWithEveryControlBound)
     EXPECT_TRUE(editor->getWarnings().empty()) << editor->getWarnings().front();
     EXPECT_EQ(editor->getFrame()->getWidth(), 855);
     EXPECT_EQ(editor->getFrame()->getHeight(), 325);
-    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->canResize(), kResultTrue);
     int controls = 0, meters = 0;
     for (CView* v : views)
     {
@@ -124,8 +124,9 @@ TEST_F(AmplifierPanel, MetersFollowTheAudioWhileItPlays)
     for (size_t m = 0; m < meters.size(); ++m)
         EXPECT_GT(highest[m], 0.05f) << meters[m]->getTag();
 
-    // The README's picture of the panel, when asked for: with a player's
-    // impulse loaded, so that the IR strip shows a name.
+    // The README's picture of the panel, when asked for: at 2x, as a 2x
+    // screen shows it, with a player's impulse loaded, so that the IR
+    // strip shows a name.
     if (const char* path = std::getenv("ZELVAR_PANEL_SCREENSHOT"))
     {
         auto* processor = dynamic_cast<Sock2VST3::Processor*>(instance->controller());
@@ -140,6 +141,7 @@ TEST_F(AmplifierPanel, MetersFollowTheAudioWhileItPlays)
         std::remove(ir.c_str());
         instance->controller()->setParamNormalized(2058, 1.0);
         editor->notify(nullptr, VSTGUIEditor::kMsgTimer);
+        editor->getFrame()->setZoom(2.0);
         EXPECT_TRUE(saveFrameAsPNG(editor->getFrame(), path));
     }
     instance->deactivate();

@@ -1,5 +1,10 @@
 #include "CFrame.h"
 
+#include "CDrawContext.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace VSTGUI {
 
 CFrame::CFrame (const CRect& r, VSTGUIEditorInterface* e) : CViewContainer (CRect (0, 0, r.getWidth (), r.getHeight ())), editor (e)
@@ -18,7 +23,7 @@ CFrame::~CFrame ()
 
 bool CFrame::open (void* parent, PlatformType type)
 {
-	auto pf = createPlatformFrame (type, this, size, parent);
+	auto pf = createPlatformFrame (type, this, getDeviceSize (), parent);
 	if (!pf)
 		return false;
 	attachPlatformFrame (std::move (pf));
@@ -41,6 +46,7 @@ void CFrame::close ()
 	setFocusView (nullptr);
 	setModalView (nullptr);
 	setFileDropHandler (nullptr);
+	screenScaleHandler = nullptr;
 	removeAll ();
 	platformFrame.reset ();
 	forget ();
@@ -52,6 +58,41 @@ int32 CFrame::getKnobMode () const
 	return mode < 0 ? kCircularMode : mode;
 }
 
+void CFrame::setZoom (double z)
+{
+	if (!std::isfinite (z))
+		return;
+	zoom = std::clamp (z, kMinZoom, kMaxZoom);
+	if (platformFrame)
+		platformFrame->setSize (getDeviceSize ());
+	invalid ();
+}
+
+CRect CFrame::getDeviceSize () const
+{
+	if (zoom == 1.0)
+		return CRect (0, 0, getWidth (), getHeight ());
+	return CRect (0, 0, std::round (getWidth () * zoom), std::round (getHeight () * zoom));
+}
+
+CPoint CFrame::deviceToFrame (const CPoint& device) const
+{
+	if (zoom == 1.0)
+		return device;
+	return CPoint (device.x / zoom, device.y / zoom);
+}
+
+CRect CFrame::frameToDevice (const CRect& rect) const
+{
+	if (zoom == 1.0)
+		return rect;
+	// Antialiased edges reach into the pixel beyond a fractional border.
+	CRect device (std::floor (rect.left * zoom) - 1, std::floor (rect.top * zoom) - 1,
+	              std::ceil (rect.right * zoom) + 1, std::ceil (rect.bottom * zoom) + 1);
+	device.bound (getDeviceSize ());
+	return device;
+}
+
 void CFrame::invalidRect (const CRect& rect)
 {
 	CRect r (rect);
@@ -60,14 +101,14 @@ void CFrame::invalidRect (const CRect& rect)
 		return;
 	invalidArea.unite (r);
 	if (platformFrame)
-		platformFrame->invalidRect (r);
+		platformFrame->invalidRect (frameToDevice (r));
 }
 
 void CFrame::setViewSize (const CRect& rect, bool invalidate)
 {
 	CViewContainer::setViewSize (CRect (0, 0, rect.getWidth (), rect.getHeight ()), invalidate);
 	if (platformFrame)
-		platformFrame->setSize (size);
+		platformFrame->setSize (getDeviceSize ());
 }
 
 void CFrame::setFocusView (CView* view)
@@ -224,30 +265,49 @@ void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
 		return;
 	SharedPointer<CFrame> guard (this);
 	invalidArea = CRect ();
-	drawRect (context, rect);
+	if (zoom == 1.0)
+	{
+		drawRect (context, rect);
+		return;
+	}
+	// The frame units that cover the device area, whole units outward; the
+	// context's clip keeps the drawing inside the area.
+	CRect area (std::floor (rect.left / zoom), std::floor (rect.top / zoom), std::ceil (rect.right / zoom),
+	            std::ceil (rect.bottom / zoom));
+	area.bound (CRect (0, 0, getWidth (), getHeight ()));
+	if (area.isEmpty ())
+		return;
+	context->saveGlobalState ();
+	context->scaleBy (zoom);
+	drawRect (context, area);
+	context->restoreGlobalState ();
 }
 
 CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState& buttons)
 {
 	SharedPointer<CFrame> guard (this);
+	where = deviceToFrame (where);
 	return onMouseDown (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonState& buttons)
 {
 	SharedPointer<CFrame> guard (this);
+	where = deviceToFrame (where);
 	return onMouseMoved (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& buttons)
 {
 	SharedPointer<CFrame> guard (this);
+	where = deviceToFrame (where);
 	return onMouseUp (where, buttons);
 }
 
 CMouseEventResult CFrame::platformOnMouseExited (CPoint& where, const CButtonState& buttons)
 {
 	SharedPointer<CFrame> guard (this);
+	where = deviceToFrame (where);
 	return onMouseExited (where, buttons);
 }
 
@@ -255,7 +315,7 @@ bool CFrame::platformOnMouseWheel (const CPoint& where, CMouseWheelAxis axis, fl
                                    const CButtonState& buttons)
 {
 	SharedPointer<CFrame> guard (this);
-	return onWheel (where, axis, distance, buttons);
+	return onWheel (deviceToFrame (where), axis, distance, buttons);
 }
 
 int32 CFrame::platformOnKeyDown (VstKeyCode& key)
@@ -282,7 +342,7 @@ bool CFrame::platformOnDragFilesOver (const CPoint& where)
 		return false;
 	SharedPointer<CFrame> guard (this);
 	dragOffered = true;
-	return fileDropHandler->wantsFilesAt (where);
+	return fileDropHandler->wantsFilesAt (deviceToFrame (where));
 }
 
 bool CFrame::platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths)
@@ -291,7 +351,7 @@ bool CFrame::platformOnDropFiles (const CPoint& where, const std::vector<std::st
 	if (!fileDropHandler || paths.empty ())
 		return false;
 	SharedPointer<CFrame> guard (this);
-	return fileDropHandler->dropFiles (where, paths);
+	return fileDropHandler->dropFiles (deviceToFrame (where), paths);
 }
 
 void CFrame::platformOnDragLeave ()
@@ -301,6 +361,15 @@ void CFrame::platformOnDragLeave ()
 	SharedPointer<CFrame> guard (this);
 	dragOffered = false;
 	fileDropHandler->dragLeft ();
+}
+
+void CFrame::platformOnScreenScaleChanged (double scale)
+{
+	if (!screenScaleHandler || !std::isfinite (scale) || scale <= 0)
+		return;
+	SharedPointer<CFrame> guard (this);
+	auto handler = screenScaleHandler;
+	handler (scale);
 }
 
 void CFrame::platformOnTimer ()

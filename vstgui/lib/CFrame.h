@@ -5,6 +5,14 @@
 // and the up even outside itself; keys go to the focus view; a modal view,
 // such as an open pop-up menu, gets every event), and runs one timer.
 // Files dragged onto the panel go to the drop handler its owner sets.
+//
+// The frame has a zoom: its views stay in frame units (the panel's own
+// size), while the platform frame is zoom times as large in device pixels.
+// The frame converts at the seam: event positions from the platform are
+// divided by the zoom, invalid areas multiplied by it (rounded outward, with
+// a pixel to spare for antialiased edges), and each paint scales the draw
+// context by the zoom and draws the frame units that cover the device area.
+// At zoom 1 nothing is converted, so drawing stays exactly what it was.
 
 #include "../platform/IPlatformFrame.h"
 #include "CViewContainer.h"
@@ -57,6 +65,26 @@ public:
 	// The editor's knob mode, or circular mode without an editor.
 	int32 getKnobMode () const;
 
+	// ---- zoom ------------------------------------------------------------
+	static constexpr double kMinZoom = 0.75;
+	static constexpr double kMaxZoom = 3.0;
+	// Sets the zoom (clamped to kMinZoom..kMaxZoom; not a finite number
+	// leaves it as it is), resizes the platform frame to the device size and
+	// repaints everything.
+	void setZoom (double zoom);
+	double getZoom () const { return zoom; }
+	// The frame's size in device pixels at the current zoom (the frame's
+	// width and height times the zoom, rounded).
+	CRect getDeviceSize () const;
+	// A device position in frame units, and an area in frame units as the
+	// device pixels that show it (rounded outward, with a pixel of margin
+	// when zoomed, bounded by the device size).
+	CPoint deviceToFrame (const CPoint& device) const;
+	CRect frameToDevice (const CRect& rect) const;
+	// The screen's scale changed under the platform frame (a window moved to
+	// a monitor of another DPI). The owner decides the new zoom.
+	void setScreenScaleHandler (std::function<void (double)> handler) { screenScaleHandler = std::move (handler); }
+
 	// ---- invalidation ----------------------------------------------------
 	void invalid () override { invalidRect (CRect (0, 0, getWidth (), getHeight ())); }
 	void invalidRect (const CRect& rect) override;
@@ -95,7 +123,9 @@ public:
 	int32 onKeyDown (VstKeyCode& key) override;
 	int32 onKeyUp (VstKeyCode& key) override;
 
-	// ---- IPlatformFrameCallback ------------------------------------------
+	// ---- IPlatformFrameCallback (device pixels) -------------------------
+	// Paints the device area 'rect': the context is scaled by the zoom for
+	// the drawing and left as it was.
 	void platformDrawRect (CDrawContext* context, const CRect& rect) override;
 	CMouseEventResult platformOnMouseDown (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) override;
@@ -110,6 +140,7 @@ public:
 	bool platformOnDragFilesOver (const CPoint& where) override;
 	bool platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths) override;
 	void platformOnDragLeave () override;
+	void platformOnScreenScaleChanged (double scale) override;
 
 private:
 	VSTGUIEditorInterface* editor;
@@ -124,6 +155,8 @@ private:
 	bool dragOffered {false};
 	std::function<void ()> timerCallback;
 	uint32 timerInterval {0};
+	double zoom {1.0};
+	std::function<void (double)> screenScaleHandler;
 };
 
 } // namespace VSTGUI

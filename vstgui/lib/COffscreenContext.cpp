@@ -61,8 +61,10 @@ void COffscreenContext::paintFrame (CFrame* frame)
 {
 	if (!context || !frame)
 		return;
+	// The frame is given device pixels, as a window would give them; it
+	// scales the drawing by its zoom itself.
 	context->saveGlobalState ();
-	frame->platformDrawRect (context.get (), CRect (0, 0, frame->getWidth (), frame->getHeight ()));
+	frame->platformDrawRect (context.get (), frame->getDeviceSize ());
 	context->restoreGlobalState ();
 }
 
@@ -84,7 +86,8 @@ COffscreenImage renderFrame (CFrame* frame)
 {
 	if (!frame)
 		return {};
-	COffscreenContext offscreen (static_cast<int32_t> (frame->getWidth ()), static_cast<int32_t> (frame->getHeight ()));
+	const CRect device = frame->getDeviceSize ();
+	COffscreenContext offscreen (static_cast<int32_t> (device.getWidth ()), static_cast<int32_t> (device.getHeight ()));
 	offscreen.paintFrame (frame);
 	return offscreen.snapshot ();
 }

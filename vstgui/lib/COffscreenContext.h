@@ -57,7 +57,8 @@ public:
 	CDrawContext* getDrawContext () const { return context.get (); }
 	// Clears to transparent.
 	void clear ();
-	// Paints a frame completely, as its window would on a full repaint.
+	// Paints a frame completely at its zoom, as its window would on a full
+	// repaint (the context should be the frame's device size).
 	void paintFrame (CFrame* frame);
 	// Paints one view with its top-left corner at the image's origin.
 	void paintView (CView* view);
@@ -69,7 +70,8 @@ private:
 	std::unique_ptr<CDrawContext> context;
 };
 
-// One-shot helpers: the frame (or view) drawn on a transparent image.
+// One-shot helpers: the frame (or view) drawn on a transparent image. A
+// frame's image is its device size: the frame drawn at its zoom.
 COffscreenImage renderFrame (CFrame* frame);
 COffscreenImage renderView (CView* view);
 bool saveFrameAsPNG (CFrame* frame, const std::string& path);

@@ -10,12 +10,14 @@
 // - Everything is called on the UI thread, and the callbacks must be called
 //   on it too (X11: from the host's run loop; Win32: from the window
 //   procedure).
-// - Coordinates are frame coordinates: pixels, origin at the window's
-//   top-left corner, y downward.
+// - Coordinates are device pixels of the window, origin at its top-left
+//   corner, y downward: sizes, invalid areas, paint areas and event
+//   positions alike. The frame converts them to and from its own units
+//   (CFrame's zoom); a platform frame knows nothing of the zoom.
 // - invalidRect() only records the area and arranges for a paint soon; the
 //   platform coalesces invalid areas and later calls platformDrawRect()
-//   once per paint with a draw context whose user space is frame
-//   coordinates and whose clip is the area to paint. The context is valid
+//   once per paint with a draw context whose user space is the window's
+//   device pixels and whose clip is the area to paint. The context is valid
 //   only during that call. Double buffering, if any, is the platform's.
 // - Mouse events carry the pointer position and the button and modifier
 //   state (CButtonState bits). Between a mouse down and its mouse up the
@@ -83,6 +85,9 @@ public:
 	virtual bool platformOnDropFiles (const CPoint& where, const std::vector<std::string>& paths) { return false; }
 	// The drag that was offered left the window without a drop.
 	virtual void platformOnDragLeave () {}
+	// The window's screen changed its scale (device pixels per unit of 96
+	// DPI), for example when the window moved to another monitor.
+	virtual void platformOnScreenScaleChanged (double scale) {}
 };
 
 class IPlatformFrame

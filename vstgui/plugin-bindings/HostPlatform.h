@@ -29,5 +29,12 @@ bool toPlatformType (Steinberg::FIDString hostType, PlatformType& type);
 std::unique_ptr<IPlatformFrame> createFrame (PlatformType type, IPlatformFrameCallback* callback, const CRect& size,
                                              void* parent, Steinberg::IPlugFrame* plugFrame);
 
+// The desktop's scale for a panel inside the host's window 'parent' (null
+// before the host has given one: the default screen's), as device pixels
+// per pixel at 96 DPI, within 1..3; 1 when the desktop does not say. On X11
+// it comes from the display's resources (Xft.dpi), then GDK_SCALE; on
+// Windows from the DPI of the window (or of the system).
+double screenScale (void* parent);
+
 } // namespace HostPlatform
 } // namespace VSTGUI

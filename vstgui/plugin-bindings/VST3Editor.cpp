@@ -41,7 +41,7 @@ VST3Editor::VST3Editor (Vst::EditController* c, const std::string& name, const s
 	if (!description->getTemplate (templateName))
 		warnings.push_back ("the panel description has no template \"" + templateName + "\"");
 	factory = std::make_unique<UIViewFactory> (*description);
-	setViewRect (templateSize (templateName));
+	setPanelSize (templateSize (templateName));
 }
 
 VST3Editor::~VST3Editor ()
@@ -59,10 +59,6 @@ CPoint VST3Editor::templateSize (const std::string& name) const
 	return parsed.ok () ? CPoint (parsed.value.x, parsed.value.y) : CPoint ();
 }
 
-void VST3Editor::setViewRect (const CPoint& size)
-{
-	rect = ViewRect (0, 0, static_cast<int32> (size.x), static_cast<int32> (size.y));
-}
 
 bool VST3Editor::open (void* parent, const PlatformType& type)
 {
@@ -110,12 +106,17 @@ bool VST3Editor::buildPanel ()
 	r.moveTo (0, 0);
 	root->setViewSize (r, false);
 	// A panel of another size (a rebuild from another template) takes the
-	// frame with it when the size change is agreed to.
+	// frame with it when the size change is agreed to. The new size is the
+	// view's while the host is asked, so that its onSize finds the zoom
+	// unchanged.
 	const CRect oldSize = frame->getViewSize ();
-	if (r != oldSize && beforeSizeChange (r, oldSize))
+	if (r != oldSize)
 	{
-		frame->setViewSize (r, false);
-		setViewRect (r.getSize ());
+		setPanelSize (r.getSize ());
+		if (beforeSizeChange (r, oldSize))
+			frame->setViewSize (r, false);
+		else
+			setPanelSize (oldSize.getSize ());
 	}
 	root->remember (); // the frame takes over this reference
 	frame->addView (root);
@@ -159,7 +160,7 @@ bool VST3Editor::beforeSizeChange (const CRect& newSize, const CRect&)
 {
 	if (!frame || !frame->getPlatformFrame () || !plugFrame)
 		return true;
-	ViewRect wanted (0, 0, static_cast<int32> (newSize.getWidth ()), static_cast<int32> (newSize.getHeight ()));
+	ViewRect wanted = deviceSizeOf (newSize.getSize ());
 	return plugFrame->resizeView (this, &wanted) == kResultTrue;
 }
 
@@ -299,7 +300,8 @@ tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, Vst::Param
 {
 	if (!frame)
 		return kResultFalse;
-	const CPoint where (xPos, yPos);
+	// The host gives a position in the view's device pixels.
+	const CPoint where = frame->deviceToFrame (CPoint (xPos, yPos));
 	if (delegate && delegate->findParameter (where, resultTag, this))
 		return kResultTrue;
 	auto control = dynamic_cast<CControl*> (frame->getViewAt (where, true));

@@ -57,9 +57,10 @@ public:
 	// The binding of a parameter, or null when no control shows it.
 	ParameterBinding* getBinding (Steinberg::Vst::ParamID id) const;
 
-	// Asked before a rebuilt panel changes the frame's size; the default
-	// asks the host to resize its window and agrees when the host does (or
-	// when there is no window yet). False keeps the frame's size.
+	// Asked before a rebuilt panel changes the frame's size (sizes in panel
+	// units); the default asks the host to resize its window to the new size
+	// at the current zoom and agrees when the host does (or when there is no
+	// window yet). False keeps the frame's size.
 	virtual bool beforeSizeChange (const CRect& newSize, const CRect& oldSize);
 
 	// ---- IControlListener / IController ----------------------------------
@@ -94,7 +95,6 @@ private:
 	ParameterBinding* bindingFor (const CControl* control) const;
 	// Size of a template from its "size" attribute; 0, 0 when it has none.
 	CPoint templateSize (const std::string& name) const;
-	void setViewRect (const CPoint& size);
 
 	VST3EditorDelegate* delegate;
 	std::string templateName;

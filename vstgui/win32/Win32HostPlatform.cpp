@@ -1,7 +1,9 @@
 // The plug-in view's platform half on Windows: the host embeds panels in an
 // HWND, and the window's messages come through the host's own message loop,
-// so nothing is needed from its IPlugFrame.
+// so nothing is needed from its IPlugFrame. The screen's scale is the DPI
+// of the host's window.
 #include "../plugin-bindings/HostPlatform.h"
+#include "Win32Dpi.h"
 #include "Win32PlatformFrame.h"
 
 #include <pluginterfaces/gui/iplugview.h>
@@ -27,6 +29,11 @@ std::unique_ptr<IPlatformFrame> createFrame (PlatformType type, IPlatformFrameCa
 	if (type != PlatformType::kHWND)
 		return nullptr;
 	return Win32PlatformFrame::create (callback, size, parent);
+}
+
+double screenScale (void* parent)
+{
+	return Win32Dpi::scaleOf (Win32Dpi::dpiOf (parent));
 }
 
 } // namespace HostPlatform

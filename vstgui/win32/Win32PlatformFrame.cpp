@@ -3,6 +3,7 @@
 // GdiDibSection.h brings <windows.h> with NOMINMAX and WIN32_LEAN_AND_MEAN.
 #include "../gdi/CGdiDrawContext.h"
 #include "../gdi/GdiDibSection.h"
+#include "Win32Dpi.h"
 #include "Win32DropTarget.h"
 
 #include <shellapi.h>
@@ -319,6 +320,16 @@ LRESULT Win32PlatformFrame::Impl::handle (UINT message, WPARAM wParam, LPARAM lP
 		case WM_PRINTCLIENT:
 			// PrintWindow and its kind: the whole panel into their DC.
 			paint (reinterpret_cast<HDC> (wParam), RECT {0, 0, width, height});
+			return 0;
+		case WM_DPICHANGED_AFTERPARENT:
+			// The host's window moved to a screen of another DPI (a child
+			// window hears it after its parent): the owner decides the new
+			// zoom and asks the host for the size.
+			callback->platformOnScreenScaleChanged (Win32Dpi::scaleOf (Win32Dpi::dpiOf (hwnd)));
+			return 0;
+		case WM_DPICHANGED:
+			// Only top-level windows get it; the new DPI comes with it.
+			callback->platformOnScreenScaleChanged (Win32Dpi::scaleOf (LOWORD (wParam)));
 			return 0;
 		case WM_TIMER:
 			if (wParam != kTimerId)

@@ -20,6 +20,10 @@
 // Files dragged from Explorer reach the frame through OLE drag and drop, or
 // WM_DROPFILES where the thread has no OLE (Win32DropTarget.h).
 //
+// Sizes and positions are device pixels. When the host's window moves to a
+// screen of another DPI, the frame hears WM_DPICHANGED_AFTERPARENT and
+// tells its callback the new scale (platformOnScreenScaleChanged).
+//
 // Linking this file registers the frame as the factory of
 // PlatformType::kHWND, so CFrame::open (hwnd, PlatformType::kHWND) works too.
 

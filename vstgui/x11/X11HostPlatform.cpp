@@ -1,7 +1,9 @@
 // The plug-in view's platform half on Linux: the host embeds panels by X11
-// window ID and lends its run loop through the IPlugFrame it sets.
+// window ID and lends its run loop through the IPlugFrame it sets; the
+// desktop's scale comes from the display's resources.
 #include "../plugin-bindings/HostPlatform.h"
 #include "X11PlatformFrame.h"
+#include "X11ScreenScale.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -31,6 +33,13 @@ std::unique_ptr<IPlatformFrame> createFrame (PlatformType type, IPlatformFrameCa
 		return nullptr;
 	const auto parentWindow = static_cast<uint32_t> (reinterpret_cast<uintptr_t> (parent));
 	return X11PlatformFrame::create (callback, size, parentWindow, runLoop);
+}
+
+double screenScale (void*)
+{
+	// The resources belong to the display, so every window on it has the
+	// same scale.
+	return X11ScreenScale::ofDefaultDisplay ();
 }
 
 } // namespace HostPlatform

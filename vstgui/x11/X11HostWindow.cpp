@@ -2,9 +2,12 @@
 
 #include "X11ErrorTrap.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <cstring>
 
 namespace VSTGUI {
 
@@ -171,14 +174,20 @@ void X11HostWindow::destroyWindow ()
 
 COffscreenImage X11HostWindow::screenshot () const
 {
-	if (!isValid ())
+	return screenshot (impl->window);
+}
+
+COffscreenImage X11HostWindow::screenshot (uint32_t window) const
+{
+	int width = 0, height = 0;
+	if (!isValid () || !windowSize (window, width, height))
 		return {};
 	X11ErrorTrap trap (impl->display);
-	XImage* image = XGetImage (impl->display, impl->window, 0, 0, static_cast<unsigned> (impl->width),
-	                           static_cast<unsigned> (impl->height), AllPlanes, ZPixmap);
+	XImage* image = XGetImage (impl->display, window, 0, 0, static_cast<unsigned> (width),
+	                           static_cast<unsigned> (height), AllPlanes, ZPixmap);
 	if (!image)
 		return {};
-	std::vector<uint32_t> pixels (static_cast<size_t> (impl->width) * static_cast<size_t> (impl->height));
+	std::vector<uint32_t> pixels (static_cast<size_t> (width) * static_cast<size_t> (height));
 	// Read through the visual's masks, so any 24- or 32-bit layout works.
 	auto channel = [] (unsigned long pixel, unsigned long mask) -> uint32_t {
 		if (!mask)
@@ -190,18 +199,60 @@ COffscreenImage X11HostWindow::screenshot () const
 		unsigned long max = mask >> shift;
 		return static_cast<uint32_t> (value * 255 / max);
 	};
-	for (int y = 0; y < impl->height; ++y)
+	for (int y = 0; y < height; ++y)
 	{
-		for (int x = 0; x < impl->width; ++x)
+		for (int x = 0; x < width; ++x)
 		{
 			const unsigned long p = XGetPixel (image, x, y);
-			pixels[static_cast<size_t> (y * impl->width + x)] = 0xFF000000u | (channel (p, image->red_mask) << 16) |
+			pixels[static_cast<size_t> (y * width + x)] = 0xFF000000u | (channel (p, image->red_mask) << 16) |
 			                                                     (channel (p, image->green_mask) << 8) |
 			                                                     channel (p, image->blue_mask);
 		}
 	}
 	XDestroyImage (image);
-	return COffscreenImage (impl->width, impl->height, std::move (pixels));
+	return COffscreenImage (width, height, std::move (pixels));
+}
+
+bool X11HostWindow::windowSize (uint32_t window, int& width, int& height) const
+{
+	if (!isValid () || !window)
+		return false;
+	X11ErrorTrap trap (impl->display);
+	XWindowAttributes attributes {};
+	if (!XGetWindowAttributes (impl->display, window, &attributes) || trap.hadError ())
+		return false;
+	width = attributes.width;
+	height = attributes.height;
+	return true;
+}
+
+bool X11HostWindow::resize (int width, int height)
+{
+	if (!isValid () || width < 1 || height < 1)
+		return false;
+	X11ErrorTrap trap (impl->display);
+	XResizeWindow (impl->display, impl->window, static_cast<unsigned> (width), static_cast<unsigned> (height));
+	XSync (impl->display, False);
+	if (trap.hadError ())
+		return false;
+	impl->width = width;
+	impl->height = height;
+	return true;
+}
+
+bool X11HostWindow::setDesktopResources (const char* resources)
+{
+	if (!impl->usable ())
+		return false;
+	X11ErrorTrap trap (impl->display);
+	const Window root = DefaultRootWindow (impl->display);
+	if (resources)
+		XChangeProperty (impl->display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+		                 reinterpret_cast<const unsigned char*> (resources), static_cast<int> (std::strlen (resources)));
+	else
+		XDeleteProperty (impl->display, root, XA_RESOURCE_MANAGER);
+	XSync (impl->display, False);
+	return !trap.hadError ();
 }
 
 bool X11HostWindow::isConnectionBroken () const

@@ -49,6 +49,18 @@ public:
 
 	// The window's pixels as straight ARGB (opaque).
 	COffscreenImage screenshot () const;
+	// The pixels of another window of the display (the plug-in's), at its
+	// size; it must lie wholly on the screen and inside its parent.
+	COffscreenImage screenshot (uint32_t window) const;
+	// The size of a window of the display.
+	bool windowSize (uint32_t window, int& width, int& height) const;
+	// Resizes our window, as a host does when the view asks it to or the
+	// user drags its border.
+	bool resize (int width, int height);
+	// Replaces the desktop's resource database (the root window's
+	// RESOURCE_MANAGER, where Xft.dpi lives) with 'resources', or removes it
+	// for null. Connections opened afterwards read it.
+	bool setDesktopResources (const char* resources);
 
 	// Whether the connection to the server was lost.
 	bool isConnectionBroken () const;
