@@ -1,5 +1,6 @@
 #include "editor/VST3EditorKV.h"
 
+#include "editor/PanelSizeStore.h"
 #include "editor/UserIrPanel.h"
 
 #include "framework/PlugIn.h"
@@ -48,6 +49,17 @@ int32 VST3EditorKV::getKnobMode() const
 bool VST3EditorKV::beforeSizeChange(const CRect&, const CRect&)
 {
     return true;
+}
+
+double VST3EditorKV::getStoredUserScale() const
+{
+    return sizeStore ? sizeStore->panelSizeFactor() : 1.0;
+}
+
+void VST3EditorKV::storeUserScale(double userScale)
+{
+    if (sizeStore)
+        sizeStore->setPanelSizeFactor(userScale);
 }
 
 CMessageResult VST3EditorKV::notify(CBaseObject* sender, IdStringPtr message)

@@ -14,6 +14,7 @@ class CPlugIn;
 
 namespace Sock2VST3 {
 
+class IPanelSizeStore;
 class IUserIrPanel;
 
 // A view that wants the panel's idle tick (user-interface thread).
@@ -51,6 +52,13 @@ public:
     void setUserIrPanel(IUserIrPanel* panel) { userIrPanel = panel; }
     IUserIrPanel* getUserIrPanel() const { return userIrPanel; }
 
+    // Where the size the user chose is kept (the shell, with the project);
+    // it outlives the editor. Without one the panel opens at the screen's
+    // scale every time.
+    void setPanelSizeStore(IPanelSizeStore* store) { sizeStore = store; }
+    double getStoredUserScale() const override;
+    void storeUserScale(double userScale) override;
+
     // What the host lent the open editor (its IPlugFrame, which offers the
     // run loop on Linux); null while closed.
     Steinberg::IPlugFrame* getPlugFrame() const { return plugFrame; }
@@ -64,6 +72,7 @@ public:
 private:
     CPlugIn* plugIn = nullptr;
     IUserIrPanel* userIrPanel = nullptr;
+    IPanelSizeStore* sizeStore = nullptr;
     std::vector<IEditorIdleClient*> idleClients;
     CControlList controlListCopy;
 };

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to both state entry points of the processor with an
 // effect that takes a player's impulse response, so that the impulse block
-// of the state (version 3) is read from garbage too: nothing may leave its
+// of the state (version 3 on) is read from garbage too: nothing may leave its
 // range, crash or hang, and processing afterwards stays finite.
 //
 // With ZELVAR_FUZZ_SEED set to a path, writes a valid state holding an

@@ -3,6 +3,7 @@
 // parameters and turns each host block into calls of the effect.
 #pragma once
 
+#include "editor/PanelSizeStore.h"
 #include "framework/PlugIn.h"
 #include "plugin/ControlHandOver.h"
 #include "plugin/MidiEventList.h"
@@ -24,7 +25,8 @@ namespace Sock2VST3 {
 
 class Processor : public Steinberg::Vst::SingleComponentEffect,
                   public Steinberg::Vst::IMidiMapping,
-                  public VSTGUI::VST3EditorDelegate
+                  public VSTGUI::VST3EditorDelegate,
+                  public IPanelSizeStore
 {
 public:
     Processor();
@@ -126,6 +128,16 @@ public:
     // terminate().
     CUserIrPanelLink* userIrPanel();
 
+    // The panel's size as the user chose it by dragging, relative to the
+    // screen's scale (1: the screen's own scale). Kept with the project for
+    // an effect that takes impulses; any thread.
+    double panelSizeFactor() const override { return panelSize.load(std::memory_order_relaxed); }
+    void setPanelSizeFactor(double factor) override;
+    // The range a stored factor is pinned to: the panel spans 0.75 to 3
+    // times its base size, on screens of scale 1 to 3.
+    static constexpr double kMinPanelSizeFactor = 0.25;
+    static constexpr double kMaxPanelSizeFactor = 3.0;
+
     OBJ_METHODS(Processor, SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** obj) override;
     REFCOUNT_METHODS(SingleComponentEffect)
@@ -195,6 +207,7 @@ private:
     std::atomic<bool> userIrOn{false};
     CUserIrSlot userIrSlot;
     std::unique_ptr<CUserIrPanelLink> userIrPanelLink;
+    std::atomic<double> panelSize{1.0};
     void applyUserIrOn();
     void createUserIrParameter();
     std::atomic<bool> active{false};

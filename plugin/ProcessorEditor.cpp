@@ -42,6 +42,7 @@ IPlugView* PLUGIN_API Processor::createView(FIDString name)
     editor->knobMode = effect->editorKnobMode;
     editor->setPlugIn(effect);
     editor->setUserIrPanel(userIrPanel());
+    editor->setPanelSizeStore(this);
     return editor;
 #endif
 }

@@ -20,6 +20,11 @@
 // larger than these bounds or inconsistent is refused, and the instance
 // stays as it was. Streams of versions 1 and 2 restore as they always did,
 // with "User IR" off and no impulse.
+//
+// Version 4 adds the panel's size after the impulse block (whose path is
+// then always written): a float64, the factor the user chose relative to
+// the screen's scale, pinned to 0.25..3. Older streams open the panel at
+// the screen's own scale (factor 1).
 #include "plugin/ParameterIds.h"
 #include "plugin/Processor.h"
 
@@ -43,6 +48,7 @@ namespace {
 constexpr uint64 kStateVersion = 1;
 constexpr uint64 kStateVersionWithQuality = 2;
 constexpr uint64 kStateVersionWithUserIr = 3;
+constexpr uint64 kStateVersionWithPanelSize = 4;
 
 constexpr uint32 kMaxUserIrNameBytes = 1024;
 constexpr uint32 kMaxUserIrPathBytes = 4096;
@@ -151,7 +157,7 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
     IBStreamer out(state, kLittleEndian);
     const bool withQuality = qualityCount() > 0;
     const bool withUserIr = effect && effect->acceptsUserImpulse;
-    if (!out.writeInt64u(withUserIr    ? kStateVersionWithUserIr
+    if (!out.writeInt64u(withUserIr    ? kStateVersionWithPanelSize
                          : withQuality ? kStateVersionWithQuality
                                        : kStateVersion))
         return kResultFalse;
@@ -221,6 +227,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
                                       static_cast<TSize>(path.size())))
                 return kResultFalse;
         }
+        if (!out.writeDouble(panelSizeFactor()))
+            return kResultFalse;
     }
     return kResultOk;
 }
@@ -236,7 +244,7 @@ namespace {
 // what was handed over before stays.
 // The impulse block of a version-3 stream, checked: false when it is cut
 // short, out of bounds or not a usable impulse.
-bool readUserImpulse(IBStreamer& in, zelvar::userir::ImpulseFile& impulse)
+bool readUserImpulse(IBStreamer& in, zelvar::userir::ImpulseFile& impulse, bool pathAlwaysThere)
 {
     uint32 nameBytes = 0, rate = 0, channels = 0, frames = 0;
     if (!in.readInt32u(nameBytes) || nameBytes > kMaxUserIrNameBytes)
@@ -272,7 +280,7 @@ bool readUserImpulse(IBStreamer& in, zelvar::userir::ImpulseFile& impulse)
     // The file's path follows; a stream that ends right before it has none.
     uint8_t count[4] = {};
     const TSize got = in.readRaw(count, 4);
-    if (got == 0)
+    if (got == 0 && !pathAlwaysThere)
         return audible;
     const uint32 pathBytes = static_cast<uint32>(count[0]) | static_cast<uint32>(count[1]) << 8 |
                              static_cast<uint32>(count[2]) << 16 | static_cast<uint32>(count[3]) << 24;
@@ -342,10 +350,14 @@ tresult readState(IBStream* state, const CControlList& controls, uint32_t qualit
         {
             if (!in.readInt32u(on) || on > 1 || !in.readInt32u(loaded) || loaded > 1)
                 return kResultFalse;
-            if (loaded == 1 && !readUserImpulse(in, impulse))
+            if (loaded == 1 && !readUserImpulse(in, impulse, version >= kStateVersionWithPanelSize))
                 return kResultFalse;
         }
         sink.userIr(on == 1, loaded == 1 ? &impulse : nullptr);
+        double panelSize = 1.0;
+        if (version >= kStateVersionWithPanelSize && (!in.readDouble(panelSize) || std::isnan(panelSize)))
+            return kResultFalse;
+        sink.panelSize(std::clamp(panelSize, Processor::kMinPanelSizeFactor, Processor::kMaxPanelSizeFactor));
     }
     return kResultOk;
 }
@@ -372,6 +384,7 @@ tresult restoreFrom(const std::vector<uint8_t>& bytes, const CControlList& contr
             void joystickY(float) {}
             void quality(uint32_t) {}
             void userIr(bool, const zelvar::userir::ImpulseFile*) {}
+            void panelSize(double) {}
         };
         IPtr<IBStream> check = stream();
         if (readState(check, controls, qualities, withUserIr, Nothing{}) != kResultOk)
@@ -414,6 +427,7 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
             else if (!p.userIrSlot.loadOriginal(*impulse, error))
                 p.userIrSlot.clear();
         }
+        void panelSize(double factor) { p.setPanelSizeFactor(factor); }
     };
     if (!state)
         return kResultFalse;
@@ -421,6 +435,13 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
     if (!readAll(state, bytes))
         return kResultFalse;
     return restoreFrom(bytes, effect->controls(), qualityCount(), effect->acceptsUserImpulse, EffectSink{*this});
+}
+
+void Processor::setPanelSizeFactor(double factor)
+{
+    if (std::isnan(factor))
+        return;
+    panelSize.store(std::clamp(factor, kMinPanelSizeFactor, kMaxPanelSizeFactor), std::memory_order_relaxed);
 }
 
 void Processor::setParameterFromPlain(ParamID id, double plain)
@@ -447,6 +468,7 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
         void joystickY(float y) { p.setParameterFromPlain(kJoystickYId, static_cast<double>(y) * 0.5 + 0.5); }
         void quality(uint32_t q) { p.setParameterFromPlain(kQualityId, static_cast<double>(q)); }
         void userIr(bool on, const zelvar::userir::ImpulseFile*) { p.setParameterFromPlain(kUserIrId, on ? 1.0 : 0.0); }
+        void panelSize(double) {}
     };
     if (!state)
         return kResultFalse;

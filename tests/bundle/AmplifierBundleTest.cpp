@@ -131,19 +131,20 @@ TEST_F(AmplifierBundleTest, QualityStartsHighAndOldStatesComeBackExact)
     EXPECT_EQ(instance.valueToString(quality->id, 1.0), "High");
     EXPECT_EQ(instance.valueToString(quality->id, 0.0), "Exact");
 
-    // Version 3: "Quality", then "User IR" off and no impulse.
+    // Version 4: "Quality", then "User IR" off, no impulse and the panel's
+    // size (1.0).
     std::vector<uint8_t> state;
     ASSERT_EQ(instance.getState(state), kResultOk);
-    ASSERT_GE(state.size(), 20u);
-    EXPECT_EQ(state[0], 3);
-    EXPECT_EQ(std::vector<uint8_t>(state.end() - 12, state.end()),
-              (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_GE(state.size(), 28u);
+    EXPECT_EQ(state[0], 4);
+    EXPECT_EQ(std::vector<uint8_t>(state.end() - 20, state.end()),
+              (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 
-    std::vector<uint8_t> old(state.begin(), state.end() - 12);
+    std::vector<uint8_t> old(state.begin(), state.end() - 20);
     old[0] = 1;
     ASSERT_EQ(instance.setState(old), kResultOk);
     ASSERT_EQ(instance.getState(state), kResultOk);
-    EXPECT_EQ(std::vector<uint8_t>(state.end() - 12, state.end() - 8), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(state.end() - 20, state.end() - 16), (std::vector<uint8_t>{0, 0, 0, 0}));
     MemoryStream stream(old.data(), static_cast<TSize>(old.size()));
     ASSERT_EQ(instance.controller()->setComponentState(&stream), kResultOk);
     EXPECT_EQ(instance.normalized(quality->id), 0.0);

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -261,26 +263,32 @@ TEST_F(UserIrBundleTest, TheProjectKeepsTheImpulseAndDamagedOnesChangeNothing)
     {
         Player fresh = start();
         ASSERT_EQ(fresh.instance->getState(old), kResultOk);
-        old.resize(old.size() - 8); // "User IR" and "no impulse"
+        old.resize(old.size() - 16); // "User IR", "no impulse" and the panel's size
         old[0] = 2;
     }
     Player two = start(48000.0, &old);
     Player plain = start();
     EXPECT_EQ(play(two, 20), play(plain, 20));
 
-    // The file's path closes the stream (its byte count, then its bytes).
+    // The file's path closes the impulse block (its byte count, then its
+    // bytes); the panel's size (8 bytes) closes the stream.
     const size_t pathBytes = fs::absolute(path).lexically_normal().u8string().size();
-    const size_t samplesEnd = saved.size() - 4 - pathBytes;
+    const size_t samplesEnd = saved.size() - 8 - 4 - pathBytes;
     {
-        // A stream from before the path was kept still opens.
-        std::vector<uint8_t> withoutPath(saved.begin(), saved.begin() + static_cast<long>(samplesEnd));
-        Player c = start(48000.0, &withoutPath);
-        EXPECT_EQ(play(c, 30), first);
+        // Streams from before the panel's size, and from before the path,
+        // were kept still open (version 3).
+        for (const size_t end : {saved.size() - 8, samplesEnd})
+        {
+            std::vector<uint8_t> older(saved.begin(), saved.begin() + static_cast<long>(end));
+            older[0] = 3;
+            Player c = start(48000.0, &older);
+            EXPECT_EQ(play(c, 30), first);
+        }
     }
 
     // Cut short anywhere, or with a frame count too large for the bytes:
     // refused, and the instance plays on unchanged.
-    for (const size_t cut : {saved.size() - 1, samplesEnd + 2, samplesEnd - 4000, samplesEnd - 16000, old.size() + 9,
+    for (const size_t cut : {saved.size() - 1, saved.size() - 8, samplesEnd, samplesEnd + 2, samplesEnd - 4000, samplesEnd - 16000, old.size() + 9,
                              old.size() + 3})
     {
         SCOPED_TRACE(cut);
@@ -293,6 +301,57 @@ TEST_F(UserIrBundleTest, TheProjectKeepsTheImpulseAndDamagedOnesChangeNothing)
     inflated[framesAt + 2] = 0x10;
     EXPECT_EQ(b.instance->setState(inflated), kResultFalse);
     EXPECT_EQ(play(b, 10, 30), play(a, 10, 30));
+}
+
+// The panel's size closes the stream (a float64 after the impulse block):
+// it comes back as it was saved, a version-3 project opens at the screen's
+// own scale (factor 1), a stored size beyond the panel's range is pinned to
+// it and a NaN is refused.
+TEST_F(UserIrBundleTest, TheProjectKeepsThePanelSize)
+{
+    auto withSize = [](std::vector<uint8_t> bytes, double factor) {
+        uint64_t bits;
+        std::memcpy(&bits, &factor, sizeof bits);
+        for (size_t i = 0; i < 8; ++i)
+            bytes[bytes.size() - 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
+        return bytes;
+    };
+    auto sizeOf = [](const std::vector<uint8_t>& bytes) {
+        uint64_t bits = 0;
+        for (size_t i = 0; i < 8; ++i)
+            bits |= static_cast<uint64_t>(bytes[bytes.size() - 8 + i]) << (8 * i);
+        double factor;
+        std::memcpy(&factor, &bits, sizeof factor);
+        return factor;
+    };
+    Player p = start();
+    std::vector<uint8_t> fresh;
+    ASSERT_EQ(p.instance->getState(fresh), kResultOk);
+    EXPECT_EQ(fresh[0], 4);
+    EXPECT_EQ(sizeOf(fresh), 1.0);
+
+    std::vector<uint8_t> older(fresh.begin(), fresh.end() - 8);
+    older[0] = 3;
+    const struct
+    {
+        std::vector<uint8_t> stream;
+        tresult result;
+        double kept;
+    } cases[] = {
+        {withSize(fresh, 1.6), kResultOk, 1.6},
+        {older, kResultOk, 1.0},
+        {withSize(fresh, 40.0), kResultOk, 3.0},
+        {withSize(fresh, 0.0), kResultOk, 0.25},
+        {withSize(fresh, -std::numeric_limits<double>::infinity()), kResultOk, 0.25},
+        {withSize(fresh, std::numeric_limits<double>::quiet_NaN()), kResultFalse, 0.25},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(p.instance->setState(c.stream), c.result);
+        std::vector<uint8_t> saved;
+        ASSERT_EQ(p.instance->getState(saved), kResultOk);
+        EXPECT_EQ(sizeOf(saved), c.kept);
+    }
 }
 
 // A new rate prepares the impulse again from the file as loaded: after

@@ -1,0 +1,91 @@
+// Opening the amplifier's panel at the scales of real screens: the editor
+// made by the controller, told the host's scale, opened (the description
+// read, the views built, the bitmaps of that scale decoded) and painted
+// once in full at its device size, as a host shows it; then closed. The
+// in-memory platform frame stands in for the window, so the figure is the
+// plug-in's own cost, without a window system. The argument is the scale
+// in percent; 100 is the baseline.
+#include "editor/VST3EditorKV.h"
+#include "host/Module.h"
+#include "host/PluginInstance.h"
+#include "vstgui/lib/CFrame.h"
+#include "vstgui/lib/COffscreenContext.h"
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
+
+using namespace Steinberg;
+
+static void BM_EditorOpenAndFirstPaint(benchmark::State& state)
+{
+    const double scale = static_cast<double>(state.range(0)) / 100.0;
+    zelvar::host::Module module(&GetPluginFactory);
+    zelvar::host::PluginInstance instance(module);
+    if (!instance.ok())
+    {
+        state.SkipWithError("no instance");
+        return;
+    }
+    for (auto _ : state)
+    {
+        IPtr<IPlugView> view = owned(instance.controller()->createView("editor"));
+        auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
+        FUnknownPtr<IPlugViewContentScaleSupport> contentScale(view);
+        if (!editor || !contentScale)
+        {
+            state.SkipWithError("no editor");
+            return;
+        }
+        contentScale->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+        if (!editor->open(nullptr, VSTGUI::PlatformType::kNull))
+        {
+            state.SkipWithError("the editor did not open");
+            return;
+        }
+        const VSTGUI::COffscreenImage image = VSTGUI::renderFrame(editor->getFrame());
+        benchmark::DoNotOptimize(image.getPixel(image.getWidth() / 2, image.getHeight() / 2));
+        editor->close();
+    }
+}
+BENCHMARK(BM_EditorOpenAndFirstPaint)->Arg(100)->Arg(125)->Arg(150)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The panel repaints itself in full on every tick of its timer (20 times a
+// second) while it is open, so that the meters move: one such repaint at
+// each scale, with the bitmaps already decoded.
+static void BM_EditorFullRepaint(benchmark::State& state)
+{
+    const double scale = static_cast<double>(state.range(0)) / 100.0;
+    zelvar::host::Module module(&GetPluginFactory);
+    zelvar::host::PluginInstance instance(module);
+    IPtr<IPlugView> view = instance.ok() ? owned(instance.controller()->createView("editor")) : nullptr;
+    auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
+    FUnknownPtr<IPlugViewContentScaleSupport> contentScale(view);
+    if (!editor || !contentScale)
+    {
+        state.SkipWithError("no editor");
+        return;
+    }
+    contentScale->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+    if (!editor->open(nullptr, VSTGUI::PlatformType::kNull))
+    {
+        state.SkipWithError("the editor did not open");
+        return;
+    }
+    const VSTGUI::CRect device = editor->getFrame()->getDeviceSize();
+    VSTGUI::COffscreenContext offscreen(static_cast<int32_t>(device.getWidth()), static_cast<int32_t>(device.getHeight()));
+    offscreen.paintFrame(editor->getFrame());
+    for (auto _ : state)
+    {
+        offscreen.paintFrame(editor->getFrame());
+        benchmark::ClobberMemory();
+    }
+    editor->close();
+}
+BENCHMARK(BM_EditorFullRepaint)->Arg(100)->Arg(150)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
