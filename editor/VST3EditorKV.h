@@ -1,8 +1,9 @@
 // The amplifier's panel: VST3Editor with the framework's additions - a
 // 50 ms timer that pings the effect, the player-impulse side and the views
 // that ask for it, and repaints the whole panel (which drives the meters),
-// the knob mode the effect asks for, a fixed window, and linked control
-// changes.
+// the knob mode the effect asks for, a panel whose template never changes
+// size (the user resizes it, and the project keeps that size), and linked
+// control changes.
 #pragma once
 
 #include "framework/ControlList.h"
@@ -42,7 +43,8 @@ public:
     // 0, 1, 2: circular, relative circular, linear; 3: the host's mode
     // (its 0 and 1 as they are, anything else linear); else linear.
     VSTGUI::int32 getKnobMode() const override;
-    // The panel has a fixed size: the host is never asked to resize.
+    // A rebuilt panel keeps the template's size, so the host is never asked
+    // to resize for it.
     bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message) override;
     void valueChanged(VSTGUI::CControl* control) override;
