@@ -3,6 +3,9 @@
 // the view reports twice the panel's size before it is attached, opens
 // its window at that size, and a drag on the "Gain" knob where it shows at
 // that size reaches the host as one edit gesture.
+//
+// ZELVAR_WINDOWS_SCREENSHOT=<file.png> saves what the screen shows of the
+// opened panel.
 #include "host/Module.h"
 #include "host/PluginInstance.h"
 #include "vstgui/win32/Win32HostWindow.h"
@@ -14,6 +17,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -29,15 +33,20 @@ constexpr int kHeight = 650;
 constexpr int kGainX = 372;
 constexpr int kGainY = 234;
 
-// What a per-monitor aware host declares before it makes any window; the
-// function is looked up as such hosts do, since older systems lack it.
-bool declarePerMonitorAwareness ()
+// What a DPI-aware host declares before it makes any window: per-monitor
+// (version 2, else 1) where the system has it, looked up as such hosts do
+// since older systems lack it, else aware of the system's DPI. (Wine 8
+// takes only the last two.)
+bool declareDpiAwareness ()
 {
 	using SetContext = BOOL (WINAPI*) (HANDLE);
 	const auto setContext = reinterpret_cast<SetContext> (
 	    reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), "SetProcessDpiAwarenessContext")));
-	// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-	return setContext && setContext (reinterpret_cast<HANDLE> (intptr_t (-4)));
+	// DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then _PER_MONITOR_AWARE
+	for (const intptr_t context : {intptr_t (-4), intptr_t (-3)})
+		if (setContext && setContext (reinterpret_cast<HANDLE> (context)))
+			return true;
+	return SetProcessDPIAware () != FALSE;
 }
 
 unsigned screenDpi ()
@@ -50,7 +59,7 @@ unsigned screenDpi ()
 
 TEST (DpiEditorWindow, OpensAtTwiceThePanelsSizeAndTakesADragOnTheScaledKnob)
 {
-	ASSERT_TRUE (declarePerMonitorAwareness ());
+	ASSERT_TRUE (declareDpiAwareness ());
 	ASSERT_EQ (screenDpi (), 192u) << "the Wine prefix's LogPixels (run-with-dpi.sh)";
 
 	zelvar::host::Module module (ZELVAR_BUNDLE);
@@ -78,6 +87,10 @@ TEST (DpiEditorWindow, OpensAtTwiceThePanelsSizeAndTakesADragOnTheScaledKnob)
 	ASSERT_TRUE (shot.isValid ());
 	const std::set<uint32_t> colours (shot.getPixels ().begin (), shot.getPixels ().end ());
 	EXPECT_GT (colours.size (), 50u) << "the panel is drawn";
+	if (const char* path = std::getenv ("ZELVAR_WINDOWS_SCREENSHOT"))
+	{
+		EXPECT_TRUE (shot.savePNG (path)) << path;
+	}
 
 	auto& handler = instance.componentHandler ();
 	handler.clear ();

@@ -15,4 +15,6 @@ export WINEPREFIX=$ZELVAR_WINE_GUI_PREFIX
     timeout 20 wineserver -w || true
   fi
 ) 8>"${WINEPREFIX%/}.display.lock"
+# The panel at 2x (1710 x 650) and its host window need a wider desktop.
+export ZELVAR_WINE_DESKTOP=${ZELVAR_WINE_DESKTOP:-2048x1024}
 exec "$here/../editor/run-on-display.sh" "$@"

@@ -2,7 +2,8 @@
 // in-process from the description and bitmaps that this executable carries
 // as Windows resources, saved as a picture beside the test, compared with
 // the Linux build's picture of the same panel (docs/editor.png, drawn on
-// cairo) region by region. (bench/GdiBenchmark.cpp times its repaint.)
+// cairo) region by region, both at 2x. (bench/GdiBenchmark.cpp times its
+// repaint.)
 #include "TestWav.h"
 #include "editor/CVuMeterKV.h"
 #include "editor/VST3EditorKV.h"
@@ -100,7 +101,10 @@ TEST (GdiPanel, TheAmplifierPanelRendersLikeTheLinuxBuild)
 	instance.controller ()->setParamNormalized (2058, 1.0);
 	editor->notify (nullptr, VSTGUIEditor::kMsgTimer);
 
-	COffscreenContext offscreen (855, 325);
+	// At 2x, as the Linux picture is drawn: the 2x artwork, and text and
+	// shapes drawn at the device's resolution by GDI.
+	frame->setZoom (2.0);
+	COffscreenContext offscreen (1710, 650);
 	offscreen.paintFrame (frame);
 	COffscreenImage image = offscreen.snapshot ();
 	EXPECT_TRUE (image.savePNG (ZELVAR_GDI_TEST_OUTPUT "/amplifier-panel-gdi.png"));
@@ -111,26 +115,29 @@ TEST (GdiPanel, TheAmplifierPanelRendersLikeTheLinuxBuild)
 		translucent += (p >> 24) != 255;
 	EXPECT_EQ (translucent, 0);
 
-	// Against the Linux picture: the mean colour of each 15 x 15 cell,
+	// Against the Linux picture: the mean colour of each 30 x 30 cell (15 x 15 panel units),
 	// leaving out the meters (the picture shows them lit by a test tone).
 	COffscreenImage linux = decodeFile (ZELVAR_LINUX_PANEL_PICTURE);
 	ASSERT_TRUE (linux.isValid ()) << ZELVAR_LINUX_PANEL_PICTURE;
-	ASSERT_EQ (linux.getWidth (), 855);
-	ASSERT_EQ (linux.getHeight (), 325);
+	ASSERT_EQ (linux.getWidth (), 1710);
+	ASSERT_EQ (linux.getHeight (), 650);
 	std::vector<CView*> views;
 	collect (frame, views);
 	std::vector<CRect> meters;
 	for (CView* v : views)
 		if (dynamic_cast<CVuMeterKV*> (v))
-			meters.push_back (frameRect (v));
+		{
+			CRect m = frameRect (v);
+			meters.push_back (CRect (m.left * 2, m.top * 2, m.right * 2, m.bottom * 2));
+		}
 	ASSERT_EQ (meters.size (), 4u);
 
-	const int cell = 15;
+	const int cell = 30;
 	int cells = 0, close = 0;
 	double worst = 0;
 	CPoint worstAt;
-	for (int y0 = 0; y0 + cell <= 325; y0 += cell)
-		for (int x0 = 0; x0 + cell <= 855; x0 += cell)
+	for (int y0 = 0; y0 + cell <= 650; y0 += cell)
+		for (int x0 = 0; x0 + cell <= 1710; x0 += cell)
 		{
 			CRect r (x0, y0, x0 + cell, y0 + cell);
 			bool onMeter = false;
