@@ -52,7 +52,8 @@ static void BM_EditorOpenAndFirstPaint(benchmark::State& state)
         editor->close();
     }
 }
-BENCHMARK(BM_EditorOpenAndFirstPaint)->Arg(100)->Arg(125)->Arg(150)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
+// The bitmaps are decoded on several threads: the wall time is what counts.
+BENCHMARK(BM_EditorOpenAndFirstPaint)->Arg(100)->Arg(125)->Arg(150)->Arg(200)->Arg(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The panel repaints itself in full on every tick of its timer (20 times a
 // second) while it is open, so that the meters move: one such repaint at

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace VSTGUI;
 using namespace GuiTest;
@@ -249,6 +250,41 @@ TEST (ScaledDrawing, BitmapsDrawTheRepresentationForTheScaleDecodedOnlyThen)
 	double ppuX = 0, ppuY = 0;
 	EXPECT_EQ (unnamed->getPlatformBitmapForScale (2, ppuX, ppuY), unnamed->getPlatformBitmap ());
 	EXPECT_EQ (ppuX, 1.);
+}
+
+// A named bitmap reads only its header when it is made; the pixels of the
+// image for a scale are decoded when it is drawn, or ahead of that by
+// fetchForScale() and decodeFetched() on another thread. A resource whose
+// header is sound and whose pixels are not is loaded, has its size and
+// draws nothing.
+TEST (ScaledDrawing, ImagesAreDecodedWhenDrawnOrAheadOnAnotherThread)
+{
+	Resources resources;
+	resources.add ("lazy.png", solidPng (4, 2, kRedCColor));
+	resources.add ("lazy@2x.png", solidPng (8, 4, kGreenCColor));
+	auto cut = solidPng (4, 2, kRedCColor);
+	cut.resize (40);
+	resources.add ("cut.png", cut);
+
+	SharedPointer<CBitmap> lazy = owned (new CBitmap ("lazy.png"));
+	EXPECT_EQ (lazy->getSize (), CPoint (4, 2));
+	EXPECT_FALSE (lazy->isRepresentationDecoded (0));
+	ASSERT_TRUE (lazy->fetchForScale (2));
+	std::thread ([&] { lazy->decodeFetched (); }).join ();
+	EXPECT_TRUE (lazy->isRepresentationDecoded (2));
+	EXPECT_FALSE (lazy->isRepresentationDecoded (0)) << "the 1x image is not needed at 2x";
+	EXPECT_FALSE (lazy->fetchForScale (2)) << "nothing more to decode";
+	double ppuX = 0, ppuY = 0;
+	EXPECT_NE (lazy->getPlatformBitmapForScale (2, ppuX, ppuY), nullptr);
+	EXPECT_EQ (ppuX, 2.);
+
+	SharedPointer<CBitmap> broken = owned (new CBitmap ("cut.png"));
+	EXPECT_TRUE (broken->isLoaded ());
+	EXPECT_EQ (broken->getSize (), CPoint (4, 2));
+	COffscreenContext offscreen (8, 8);
+	broken->draw (offscreen.getDrawContext (), CRect (0, 0, 4, 2));
+	EXPECT_EQ (offscreen.snapshot ().getPixel (1, 1), 0u);
+	EXPECT_EQ (broken->getPlatformBitmap (), nullptr);
 }
 
 TEST (ScaledDrawing, FilmstripFramesOfARepresentationDoNotBleed)

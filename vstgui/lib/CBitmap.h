@@ -8,10 +8,14 @@
 // A bitmap loaded by resource name may have sharper representations next to
 // its 1x image: "name@1.5x.png", "name@2x.png" and "name@3x.png", the same
 // picture with round(w * s) x round(h * s) pixels (filmstrip frames each
-// round(frame height * s) high). The 1x image is decoded at once and gives
-// the bitmap's size in user units; the others are looked up and decoded only
-// when a context with a device scale that wants them first draws the
-// bitmap, so a panel opened at 2x decodes its 2x set and nothing else.
+// round(frame height * s) high). The 1x image's header gives the bitmap's
+// size in user units; every image, the 1x one included, is decoded only
+// when a context with a device scale that wants it first draws the bitmap,
+// so a panel opened at 2x decodes its 2x set and nothing else. (A named
+// resource whose header is sound but whose pixels do not decode is loaded,
+// with its size, and draws nothing.) A panel about to be shown can have its
+// bitmaps decoded side by side: fetchForScale() on the user-interface
+// thread, then decodeFetched() on any thread, one thread per bitmap.
 
 #include "CDrawContext.h"
 #include "VSTGUIBase.h"
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -51,10 +56,10 @@ public:
 	CCoord getWidth () const;
 	CCoord getHeight () const;
 	CPoint getSize () const { return {getWidth (), getHeight ()}; }
-	bool isLoaded () const { return platformBitmap != nullptr; }
+	bool isLoaded () const { return baseSize.x > 0 && baseSize.y > 0; }
 	const std::string& getResourceName () const { return resourceName; }
-	// The 1x image.
-	IPlatformBitmap* getPlatformBitmap () const { return platformBitmap.get (); }
+	// The 1x image (decoded on first use).
+	IPlatformBitmap* getPlatformBitmap () const { return representation (0); }
 
 	// The pixels to draw on a device with 'deviceScale' device pixels per
 	// user unit: the smallest representation whose scale is at least the
@@ -69,28 +74,47 @@ public:
 	// decoded (for tests and diagnostics).
 	bool isRepresentationDecoded (size_t index) const;
 
+	// Looks up, on the calling thread, the bytes of the image that drawing
+	// at 'deviceScale' would decode first. True when there is something to
+	// decode.
+	bool fetchForScale (double deviceScale);
+	// Decodes what fetchForScale() looked up. It touches nothing but this
+	// bitmap, so different bitmaps may be decoded on different threads
+	// while the user-interface thread waits for them.
+	void decodeFetched ();
+
 	void draw (CDrawContext* context, const CRect& dest, const CPoint& offset = CPoint (), float alpha = 1.f);
 
 private:
 	enum class Lookup : uint8_t
 	{
 		NotTried,
+		Fetched, // the bytes are here, not yet decoded
 		Decoded,
 		Unavailable
 	};
 	struct Representation
 	{
 		Lookup lookup {Lookup::NotTried};
+		std::vector<uint8_t> bytes;
 		std::unique_ptr<IPlatformBitmap> bitmap;
 	};
-	// Decodes the representation at 'index' on first use; null when it is
-	// not available.
-	IPlatformBitmap* representation (size_t index);
+	// The first representation that drawing at 'deviceScale' tries.
+	static size_t firstFor (double deviceScale);
+	void fetch (size_t index) const;
+	void decode (size_t index) const;
+	// Looks up and decodes the representation at 'index' on first use;
+	// null when it is not available.
+	IPlatformBitmap* representation (size_t index) const;
 
 	std::string resourceName;
-	std::unique_ptr<IPlatformBitmap> platformBitmap;
-	// The representations above 1x (index i holds kRepresentationScales[i + 1]).
-	std::array<Representation, kRepresentationScales.size () - 1> extra;
+	CPoint baseSize;
+	// Index i holds kRepresentationScales[i]; index 0 is the 1x image.
+	// Decoding on first use is not a change of the bitmap as its users see
+	// it, so it happens behind const.
+	mutable std::array<Representation, kRepresentationScales.size ()> images;
+	// The image fetchForScale() looked up for decodeFetched().
+	size_t prepared {kRepresentationScales.size ()};
 };
 
 } // namespace VSTGUI

@@ -75,6 +75,9 @@ bool VST3Editor::open (void* parent, const PlatformType& type)
 		frame = nullptr;
 		return false;
 	}
+	// The panel's images for its scale, decoded side by side now rather
+	// than one after another in the first paint.
+	factory->getResources ().prepareBitmaps (frame->getZoom ());
 	startIdleTimer ();
 	if (delegate)
 		delegate->didOpen (this);

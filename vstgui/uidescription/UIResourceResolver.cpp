@@ -1,5 +1,11 @@
 #include "vstgui/uidescription/UIResourceResolver.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace VSTGUI {
 
 UIResourceResolver::UIResourceResolver(const UIDescription& d) : description(d) {}
@@ -20,6 +26,41 @@ CBitmap* UIResourceResolver::getBitmap(const std::string& name)
             bitmap = loaded;
     }
     return bitmaps.emplace(name, bitmap).first->second.get();
+}
+
+void UIResourceResolver::prepareBitmaps(double deviceScale)
+{
+    // The bytes are looked up here, on this thread; only the decoding
+    // runs elsewhere, each bitmap on one thread.
+    std::vector<CBitmap*> work;
+    for (auto& entry : bitmaps)
+        if (entry.second && entry.second->fetchForScale(deviceScale))
+            work.push_back(entry.second.get());
+    // Largest first, so that the threads finish together.
+    std::sort(work.begin(), work.end(),
+              [](const CBitmap* a, const CBitmap* b) { return a->getWidth() * a->getHeight() > b->getWidth() * b->getHeight(); });
+    std::atomic<size_t> next{0};
+    auto decodeSome = [&work, &next] {
+        for (size_t i = next++; i < work.size(); i = next++)
+            work[i]->decodeFetched();
+    };
+    const unsigned helpers =
+        std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers && t + 1 < work.size(); ++t)
+    {
+        try
+        {
+            threads.emplace_back(decodeSome);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no thread to be had: this one does it all
+        }
+    }
+    decodeSome();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 std::optional<CColor> UIResourceResolver::getColor(const std::string& nameOrLiteral) const

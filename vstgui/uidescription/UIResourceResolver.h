@@ -31,6 +31,12 @@ public:
     // take their own (views do).
     CBitmap* getBitmap(const std::string& name);
 
+    // Decodes, before the panel is first drawn, the images of every bitmap
+    // loaded so far that a device of 'deviceScale' shows: side by side on a
+    // few threads, which matters most for the large images of the higher
+    // scales. Returns when all are decoded. User-interface thread.
+    void prepareBitmaps(double deviceScale);
+
     // A colour-table name, a "#RRGGBB[AA]" literal or a built-in name.
     std::optional<CColor> getColor(const std::string& nameOrLiteral) const;
 
