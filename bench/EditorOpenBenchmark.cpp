@@ -1,7 +1,8 @@
 // Opening the amplifier's panel at the scales of real screens: the editor
 // made by the controller, told the host's scale, opened (the description
 // read, the views built, the bitmaps of that scale decoded) and painted
-// once in full at its device size, as a host shows it; then closed. The
+// once in full at its device size into a surface of that size, as into a
+// window's back buffer; then closed. The
 // in-memory platform frame stands in for the window, so the figure is the
 // plug-in's own cost, without a window system. The argument is the scale
 // in percent; 100 is the baseline.
@@ -47,8 +48,13 @@ static void BM_EditorOpenAndFirstPaint(benchmark::State& state)
             state.SkipWithError("the editor did not open");
             return;
         }
-        const VSTGUI::COffscreenImage image = VSTGUI::renderFrame(editor->getFrame());
-        benchmark::DoNotOptimize(image.getPixel(image.getWidth() / 2, image.getHeight() / 2));
+        // The first paint, into a surface of the window's size as a
+        // window's back buffer.
+        const VSTGUI::CRect device = editor->getFrame()->getDeviceSize();
+        VSTGUI::COffscreenContext surface(static_cast<int32_t>(device.getWidth()),
+                                          static_cast<int32_t>(device.getHeight()));
+        surface.paintFrame(editor->getFrame());
+        benchmark::ClobberMemory();
         editor->close();
     }
 }
