@@ -361,6 +361,9 @@ TEST_F(IrStrip, TheDesktopsFileChooserLoadsTheChosenFile)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         settle();
     }
+    // The load may finish between a tick and the check: the strip shows it
+    // at the next tick.
+    settle();
     EXPECT_EQ(playing(), "Chosen Cab 1.wav");
     EXPECT_EQ(strip->shownText(), "Chosen Cab 1");
     ASSERT_EQ(portal.calls().size(), 1u);
