@@ -43,6 +43,7 @@ other_packages=(
                              # (scripts/build-windows-deps.sh fetches, unpacks and patches them)
   wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
   libstb-dev                 # PNG decoding and encoding for the Windows build's GDI back end (header-only)
+  clang-format               # the layout check of changed C++ files (.clang-format)
 )
 
 case "${1:-}" in
