@@ -2,8 +2,9 @@
 # check-format.sh on a throw-away git repository: it skips outside a
 # checkout; before .clang-format is committed it checks the files changed
 # in the working tree; afterwards the files changed since that commit,
-# committed or not, and leaves older files alone; a tab-indented file is
-# held to vstgui/.clang-format wherever it lives.
+# committed or not, only their changed lines where the file is older, and
+# leaves older files alone; a tab-indented file is held to
+# vstgui/.clang-format wherever it lives.
 #
 #   check-format-selftest.sh SOURCE_DIR
 set -u
@@ -45,6 +46,8 @@ expect 0 "after the commit, the old file untouched"
 
 printf 'int old(int a)\n{\n  return a + 1;\n}\n' > src/Old.cpp
 expect 1 "after the commit, the old file changed in the working tree" "src/Old.cpp"
+printf 'int old(int a)\n{\n  return a;\n}\nint more(int b)\n{\n    return b;\n}\n' > src/Old.cpp
+expect 0 "after the commit, lines added to the old file in the layout, its old lines left alone"
 git checkout -q src/Old.cpp
 
 printf 'int g (int a)\n{\n\treturn f (a);\n}\n' > src/Tabbed.cpp
