@@ -5,6 +5,7 @@
 #include "tools/render/GuitarRiff.h"
 #include "tools/render/Levels.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/SpectrumPlot.h"
 
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ using namespace zelvar::render;
 namespace {
 
 const char* kUsage = R"(usage: zelvar-render [options] INPUT OUTPUT
-       zelvar-render --demo [DIR]
+       zelvar-render --demo [DIR] [--plot PLOTS]
        zelvar-render --list-params | --list-presets [--plugin BUNDLE]
        zelvar-render --latency [RATE] [--preset ...] [--set ...]
 
@@ -56,6 +57,9 @@ options:
   --list-presets      list the preset names, then exit
   --demo [DIR]        render a built-in guitar riff through every preset into
                       DIR/<preset name>.wav (DIR defaults to out/)
+  --plot PLOTS        with --demo: also draw each preset's long-term average
+                      spectrum (left channel, over the dry riff's) into
+                      PLOTS/<preset number>.png
   --latency [RATE]    measure the delay the plug-in adds at RATE Hz (default
                       48000): an impulse at sample 1000 and silence are
                       rendered with the chosen preset and settings, and the
@@ -83,6 +87,7 @@ struct Options
     bool listPresets = false;
     bool demo = false;
     std::string demoDir = "out";
+    std::string plotDir;
     bool latency = false;
     int latencyRate = 48000;
     bool quiet = false;
@@ -181,6 +186,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
             if (i + 1 < argc && argv[i + 1][0] != '-')
                 o.demoDir = argv[++i];
         }
+        else if (a == "--plot")
+        {
+            if (!value(i, "--plot", o.plotDir))
+                return false;
+        }
         else if (a == "--latency")
         {
             o.latency = true;
@@ -207,6 +217,11 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
     }
     if (o.plugin.empty())
         o.plugin = zelvar::host::defaultBundle(ZELVAR_DEFAULT_BUNDLE);
+    if (!o.plotDir.empty() && !o.demo)
+    {
+        error = "--plot draws the renders of --demo: give both";
+        return false;
+    }
     if (!o.demo && !o.latency && !o.listParams && !o.listPresets && o.positional.size() != 2)
     {
         error = "expected INPUT and OUTPUT (see --help)";
@@ -287,6 +302,12 @@ int runDemo(const Options& o)
     fs::create_directories(o.demoDir, ec);
     if (!fs::is_directory(o.demoDir, ec))
         return failWith("cannot create the folder '" + o.demoDir + "'");
+    if (!o.plotDir.empty())
+    {
+        fs::create_directories(o.plotDir, ec);
+        if (!fs::is_directory(o.plotDir, ec))
+            return failWith("cannot create the folder '" + o.plotDir + "'");
+    }
 
     AudioData riff;
     riff.sampleRate = 48000;
@@ -309,6 +330,7 @@ int runDemo(const Options& o)
 
     std::printf("the riff (mono, 48 kHz) through every preset, %s:\n",
                 o.layout == Layout::Mono ? "mono" : "into stereo");
+    const std::vector<double> drySpectrum = o.plotDir.empty() ? std::vector<double>() : averageSpectrumDb(riff.channels[0]);
     for (size_t i = 0; i < presets.size(); ++i)
     {
         Renderer renderer(o.plugin);
@@ -324,6 +346,13 @@ int runDemo(const Options& o)
         std::string error;
         if (!writeAudioFile(path, out, error))
             return failWith(error);
+        if (!o.plotDir.empty())
+        {
+            const std::string png = (fs::path(o.plotDir) / (std::to_string(i) + ".png")).string();
+            const std::string title = std::to_string(i) + "  " + presets[i];
+            if (!plotSpectrum(png, title, averageSpectrumDb(out.channels[0]), drySpectrum, out.sampleRate, error))
+                return failWith(error);
+        }
         const Levels levels = measureLevels(out);
         const double seconds = static_cast<double>(out.frames()) / out.sampleRate;
         const std::string padding(nameWidth - displayWidth(presets[i]), ' ');
