@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -46,8 +47,19 @@ std::string secondsText(double seconds)
 
 // ---- opening by name: UTF-8 everywhere, UTF-16 on Windows ----
 
+// libsndfile writes a failed open's message into one global buffer of its
+// own, unguarded, so two threads that fail to open at once race on it.
+// Opening is a matter of reading a header: opens take turns, reading the
+// samples does not.
+std::mutex& openingTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
 SNDFILE* openSoundFile(const fs::path& path, SF_INFO& info)
 {
+    std::lock_guard<std::mutex> inTurn(openingTurn());
 #ifdef _WIN32
     return sf_wchar_open(path.c_str(), SFM_READ, &info);
 #else
@@ -371,7 +383,10 @@ bool readImpulseMemory(const void* data, size_t size, const std::string& name, I
     SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
     SF_INFO info{};
     SoundFile sound;
-    sound.handle = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    {
+        std::lock_guard<std::mutex> inTurn(openingTurn());
+        sound.handle = sf_open_virtual(&io, SFM_READ, &info, &memory);
+    }
     if (!sound.handle)
     {
         error = failure(shownName, refusalReason(memory.data, static_cast<size_t>(memory.size)));
