@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,18 +20,6 @@ constexpr int kMaxMidiPerPeriod = 256;
 // libjack prints its attempts to reach a server on stderr; a missing
 // server gets one line of ours instead.
 void quiet(const char*) {}
-
-std::vector<std::string> portList(jack_client_t* client, unsigned long flags)
-{
-    std::vector<std::string> out;
-    if (const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, flags))
-    {
-        for (const char** n = names; *n; ++n)
-            out.emplace_back(*n);
-        jack_free(names);
-    }
-    return out;
-}
 
 int largestLatency(jack_port_t* const* ports, std::size_t count, jack_latency_callback_mode_t mode)
 {
@@ -123,10 +113,22 @@ struct JackCallbacks
         return 0;
     }
 
-    static void shutdown(jack_status_t, const char* reason, void* arg)
+    // jackd calls only the info callback when both are set; PipeWire's
+    // library before 0.3.71 calls only the plain one, later ones may call
+    // both. Whichever comes first is heard.
+    static void shutdownWithReason(jack_status_t, const char* reason, void* arg)
     {
-        auto& self = *static_cast<JackClient*>(arg);
-        if (self.serverGone_.load())
+        serverGone(*static_cast<JackClient*>(arg), reason);
+    }
+
+    static void shutdown(void* arg)
+    {
+        serverGone(*static_cast<JackClient*>(arg), nullptr);
+    }
+
+    static void serverGone(JackClient& self, const char* reason)
+    {
+        if (self.shutdownClaimed_.exchange(true))
             return;
         self.goneReason_ = reason && *reason ? reason : "the server shut down";
         self.serverGone_.store(true);
@@ -260,7 +262,8 @@ bool JackClient::start(LiveEngine& engine, std::string& error)
     jack_set_buffer_size_callback(impl.client, JackCallbacks::bufferSize, this);
     jack_set_sample_rate_callback(impl.client, JackCallbacks::sampleRate, this);
     jack_set_xrun_callback(impl.client, JackCallbacks::xrun, this);
-    jack_on_info_shutdown(impl.client, JackCallbacks::shutdown, this);
+    jack_on_shutdown(impl.client, JackCallbacks::shutdown, this);
+    jack_on_info_shutdown(impl.client, JackCallbacks::shutdownWithReason, this);
     if (jack_activate(impl.client) != 0)
     {
         error = "the JACK server did not start the client";
@@ -277,7 +280,7 @@ void JackClient::stop()
     impl_->active = false;
 }
 
-void JackClient::connect(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+bool JackClient::connect(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                          std::vector<std::string>& warnings)
 {
     Impl& impl = *impl_;
@@ -287,22 +290,33 @@ void JackClient::connect(const std::vector<std::string>& inputs, const std::vect
             warnings.push_back("cannot connect " + from + " to " + to);
     };
 
-    const auto ours = inputPortNames();
-    const std::vector<std::string> sources =
-        inputs.empty() ? portList(impl.client, JackPortIsPhysical | JackPortIsOutput) : inputs;
-    if (sources.empty())
-        warnings.push_back("no capture port to connect the input to");
+    bool chosen = true;
+    const std::string ownClient = jack_get_client_name(impl.client);
+    const auto all = inputs.empty() || outputs.empty() ? ports() : std::vector<JackPortInfo>{};
+    auto pick = [&](const std::vector<std::string>& named, PortChoice (*choose)(const std::vector<JackPortInfo>&,
+                                                                                const std::string&)) {
+        if (!named.empty())
+            return named;
+        PortChoice choice = choose(all, ownClient);
+        if (choice.ports.empty())
+        {
+            warnings.push_back(choice.problem);
+            chosen = false;
+        }
+        return choice.ports;
+    };
+
     // A stereo input takes the first two sources; a single source feeds both.
+    const auto ours = inputPortNames();
+    const auto sources = pick(inputs, chooseCapturePorts);
     for (std::size_t c = 0; c < ours.size() && !sources.empty(); ++c)
         link(sources[std::min(c, sources.size() - 1)], ours[c]);
 
     const auto theirs = outputPortNames();
-    const std::vector<std::string> sinks =
-        outputs.empty() ? portList(impl.client, JackPortIsPhysical | JackPortIsInput) : outputs;
-    if (sinks.empty())
-        warnings.push_back("no playback port to connect the outputs to");
+    const auto sinks = pick(outputs, choosePlaybackPorts);
     for (std::size_t c = 0; c < theirs.size() && !sinks.empty(); ++c)
         link(theirs[c], sinks[std::min(c, sinks.size() - 1)]);
+    return chosen;
 }
 
 double JackClient::sampleRate() const

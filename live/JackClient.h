@@ -7,6 +7,7 @@
 
 #include "live/DspLoad.h"
 #include "live/LiveEngine.h"
+#include "live/PortChoice.h"
 
 #include <atomic>
 #include <memory>
@@ -18,14 +19,6 @@ namespace zelvar::live {
 // What a missing server gives, word for word.
 inline constexpr const char* kNoServerMessage =
     "no JACK server running; start one, or run under pw-jack with PipeWire";
-
-struct JackPortInfo
-{
-    std::string name;
-    std::string type;  // "audio" or "midi" (or JACK's own type text)
-    bool output = false; // the port sends (a capture port is an output)
-    bool physical = false;
-};
 
 class JackClient
 {
@@ -48,8 +41,10 @@ public:
     void stop();
 
     // Connections; each failure is a warning in `warnings`, never fatal.
-    // Empty lists mean the first physical ports.
-    void connect(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+    // Empty lists mean the ports chooseCapturePorts and choosePlaybackPorts
+    // pick. Returns false when they could not pick for a side: the player
+    // has a choice to make.
+    bool connect(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                  std::vector<std::string>& warnings);
 
     double sampleRate() const;
@@ -88,6 +83,7 @@ private:
     std::atomic<std::uint64_t> xruns_{0};
     void wake();
 
+    std::atomic<bool> shutdownClaimed_{false}; // the first shutdown callback is the one heard
     std::atomic<bool> serverGone_{false};
     std::atomic<bool> setupRequested_{false};
     std::atomic<std::uint32_t> requestedRate_{0};

@@ -11,6 +11,7 @@
 #include "live/PanelWindow.h"
 #include "live/RunLoop.h"
 #include "live/StateFile.h"
+#include "live/StatusLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,8 +104,7 @@ int listPorts(const Options& o)
         return kExitUnavailable;
     }
     for (const auto& p : client->ports())
-        std::printf("%-40s %s %s%s\n", p.name.c_str(), p.type.c_str(), p.output ? "output" : "input",
-                    p.physical ? " physical" : "");
+        std::printf("%s\n", describePort(p).c_str());
     return kExitOk;
 }
 
@@ -131,17 +131,6 @@ bool restoreState(const StateFile& file, const std::string& bundle, host::Loaded
             "); starting on the defaults");
     // A refused state may have been half taken: start from a new instance.
     return host::loadEffect(bundle, plugin, error);
-}
-
-std::string formatStatus(double load, double serverLoad, std::uint64_t xruns, double inMs, double outMs, double pluginMs,
-                         bool silent)
-{
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "DSP %.1f%% (server %.1f%%)  xruns %llu  latency %.1f ms = %.1f in + %.1f out + %.1f plug-in%s",
-                  load * 100.0, serverLoad, static_cast<unsigned long long>(xruns), inMs + outMs + pluginMs, inMs,
-                  outMs, pluginMs, silent ? "  (plug-in not set up: silent)" : "");
-    return line;
 }
 
 } // namespace
@@ -254,9 +243,17 @@ int runLive(const Options& o)
     if (o.connect)
     {
         std::vector<std::string> warnings;
-        client->connect(o.inputs, o.outputs, warnings);
+        const bool chosen = client->connect(o.inputs, o.outputs, warnings);
         for (const auto& w : warnings)
             say(w);
+        if (!chosen)
+        {
+            say("the server's ports:");
+            for (const auto& p : client->ports())
+                std::fprintf(stderr, "  %s\n", describePort(p).c_str());
+            say("choose with --in PORT[,PORT] and --out PORT,PORT (the names above; --list-ports shows them "
+                "again), or connect by hand after --no-connect");
+        }
     }
 
     RunLoop runLoop;
@@ -327,24 +324,21 @@ int runLive(const Options& o)
         if (Clock::now() >= nextStatus)
         {
             nextStatus += std::chrono::seconds(1);
-            const double ms = 1000.0 / client->sampleRate();
             const double load = client->load().takeShare();
-            const double inMs = client->captureLatency() * ms, outMs = client->playbackLatency() * ms;
-            const double pluginMs = instance.processor() ? instance.processor()->getLatencySamples() * ms : 0.0;
+            Latency latency;
+            latency.sampleRate = client->sampleRate();
+            latency.captureFrames = client->captureLatency();
+            latency.periodFrames = client->periodFrames();
+            latency.playbackFrames = client->playbackLatency();
+            latency.pluginFrames = instance.processor() ? static_cast<int>(instance.processor()->getLatencySamples()) : 0;
             if (!o.quiet)
             {
-                std::printf("%s\n", formatStatus(load, client->serverLoad(), client->xruns(), inMs, outMs, pluginMs,
-                                                 !engine.isPrepared())
-                                        .c_str());
+                std::printf("%s\n",
+                            formatStatus(load, client->serverLoad(), client->xruns(), latency, !engine.isPrepared()).c_str());
                 std::fflush(stdout);
             }
             if (window)
-            {
-                char title[128];
-                std::snprintf(title, sizeof title, "Zelvar  \u00b7  DSP %.0f%%  \u00b7  %llu xruns  \u00b7  %.1f ms",
-                              load * 100.0, static_cast<unsigned long long>(client->xruns()), inMs + outMs + pluginMs);
-                window->setTitle(title);
-            }
+                window->setTitle(formatTitle(load, client->xruns(), latency));
         }
     }
 

@@ -17,9 +17,11 @@ options:
   --name NAME         the JACK client name (default "zelvar")
   --stereo-in         two inputs, "in_L" and "in_R", instead of one
   --in PORT[,PORT]    connect the input(s) to these ports instead of the
-                      first physical capture port(s)
+                      first physical capture port(s), or else the capture
+                      ports of the one source there is
   --out PORT,PORT     connect the outputs to these ports instead of the
-                      first two physical playback ports
+                      first two physical playback ports, or else the
+                      playback ports of the one sink there is
   --no-connect        make no connections
   --headless          no window
   --preset NAME|INDEX choose a factory preset (after the saved state)
@@ -42,7 +44,8 @@ MIDI into "midi_in": program changes select factory presets; controllers
 drive the parameters the plug-in maps them to. The state is saved on exit
 (closing the window, Ctrl-C or SIGTERM) and restored on the next start.
 Once a second a status line shows the DSP load, the xruns so far and the
-latency the player hears (capture + playback + the plug-in's own).
+latency the player hears: what the capture ports report, one period,
+what the playback ports report and the plug-in's own.
 Exit status: 0 after a normal stop, 1 for a bad command line, 2 when the
 plug-in or the JACK server cannot be reached, 3 when the server went away.
 )";

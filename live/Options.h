@@ -13,8 +13,8 @@ struct Options
     std::string bundle;           // empty: the default bundle
     std::string clientName = "zelvar";
     bool stereoIn = false;
-    std::vector<std::string> inputs;  // --in; empty: the first physical capture port(s)
-    std::vector<std::string> outputs; // --out; empty: the first two physical playback ports
+    std::vector<std::string> inputs;  // --in; empty: chooseCapturePorts picks
+    std::vector<std::string> outputs; // --out; empty: choosePlaybackPorts picks
     bool connect = true;
     bool headless = false;
     bool listPorts = false;

@@ -6,9 +6,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <sys/socket.h>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace zelvar::live {
 
@@ -21,6 +22,30 @@ int ignoreErrors(Display*, XErrorEvent*)
     // A stale window of the editor, a property on a dying window: nothing
     // the program needs to stop for.
     return 0;
+}
+
+// The title in ASCII: a middle dot becomes a hyphen, any other character
+// beyond ASCII a question mark (one per character, not per byte).
+std::string asciiTitle(const std::string& utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();)
+    {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80)
+        {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3
+                                            : lead >= 0xc0   ? 2
+                                                             : 1;
+        length = std::min(length, utf8.size() - i);
+        out += utf8.compare(i, length, "\u00b7") == 0 ? '-' : '?';
+        i += length;
+    }
+    return out;
 }
 
 } // namespace
@@ -187,9 +212,13 @@ void PanelWindow::setTitle(const std::string& title)
 {
     if (!x_->display || !x_->window || displayLost_)
         return;
-    XStoreName(x_->display, x_->window, title.c_str());
+    // Window managers that know _NET_WM_NAME show it as UTF-8; the legacy
+    // WM_NAME is Latin-1 text to the rest, so it gets an ASCII form.
     XChangeProperty(x_->display, x_->window, x_->netWmName, x_->utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    const std::string ascii = asciiTitle(title);
+    XChangeProperty(x_->display, x_->window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(ascii.data()), static_cast<int>(ascii.size()));
     XFlush(x_->display);
 }
 

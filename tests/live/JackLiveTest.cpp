@@ -181,6 +181,8 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     probe.startTake(signal);
     ASSERT_TRUE(waitUntil([&] { return probe.takeDone(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(waitUntil([&] { return live->output().find(" period ") != std::string::npos; },
+                          std::chrono::seconds(3)));
     const int xruns = probe.xruns();
     EXPECT_EQ(stop(*live), 0) << live->errors();
 
@@ -240,6 +242,9 @@ TEST_F(LiveJackTest, PlaysTheSamplesZelvarRenderMakesOneRoundTripLater)
     EXPECT_GT(sides, 0.01) << "the right cabinet is quieter: the plug-in runs in stereo";
     // Equal but for rounding: the cabinet's partitions fall differently
     // on the signal in the two runs.
+    // The period is counted in the status line (its ports, connected to
+    // the probe only, report no latency).
+    EXPECT_NE(live->output().find("+ 2.7 period +"), std::string::npos) << live->output();
     EXPECT_LE(distanceAt(roundTrip, 0), 1e-6) << "left";
     EXPECT_LE(distanceAt(roundTrip, 1), 1e-6) << "right";
     std::printf("xruns %d; round trip %d frames; largest difference %.3g (left), %.3g (right); peak %.3f\n", xruns,
@@ -351,9 +356,20 @@ TEST_F(LiveJackTest, AKilledServerEndsWithStatus3AndTheStateSaved)
     ASSERT_TRUE(doomed.ready()) << doomed.log();
     auto live = startLive({"--headless", "--no-connect", "--preset", "2"}, doomed.name());
     ASSERT_TRUE(waitPlaying(*live)) << live->errors();
-    doomed.kill();
+    // Timed from the kill to zelvar-live's exit, while the server's remains
+    // are being cleared.
     int status = -100;
-    ASSERT_TRUE(live->wait(std::chrono::seconds(20), status)) << "zelvar-live outlived its server";
+    bool ended = false;
+    std::chrono::steady_clock::duration took{};
+    const auto killed = std::chrono::steady_clock::now();
+    std::thread waiter([&] {
+        ended = live->wait(std::chrono::seconds(20), status);
+        took = std::chrono::steady_clock::now() - killed;
+    });
+    doomed.kill();
+    waiter.join();
+    ASSERT_TRUE(ended) << "zelvar-live outlived its server";
+    EXPECT_LT(took, std::chrono::seconds(2));
     EXPECT_EQ(status, 3) << live->errors();
     EXPECT_NE(live->errors().find("went away"), std::string::npos) << live->errors();
     EXPECT_TRUE(fs::exists(statePath()));

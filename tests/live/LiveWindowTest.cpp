@@ -80,16 +80,35 @@ bool hasViewableChild(Display* d, Window w)
     return viewable;
 }
 
-std::string title(Display* d, Window w)
+// A text property as it is stored, and its type's name.
+std::string textProperty(Display* d, Window w, const char* property, std::string* type = nullptr)
 {
-    char* name = nullptr;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
     std::string text;
-    if (XFetchName(d, w, &name) && name)
+    if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1024, False, AnyPropertyType, &actualType,
+                           &format, &count, &after, &data) == Success &&
+        data)
     {
-        text = name;
-        XFree(name);
+        if (format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    if (type)
+    {
+        char* name = actualType != None ? XGetAtomName(d, actualType) : nullptr;
+        *type = name ? name : "";
+        if (name)
+            XFree(name);
     }
     return text;
+}
+
+std::string title(Display* d, Window w)
+{
+    return textProperty(d, w, "_NET_WM_NAME");
 }
 
 // The window's pixels, and how many distinct colours they hold; written as
@@ -199,6 +218,16 @@ TEST(LiveWindowTest, ThePanelPlaysInItsWindowAndClosingItStopsWithTheStateSaved)
     EXPECT_TRUE(waitUntil([&] { return title(display.d, window).find("DSP") != std::string::npos; },
                           std::chrono::seconds(10)))
         << "the status reaches the title: \"" << title(display.d, window) << "\"";
+    // UTF-8 for window managers that read _NET_WM_NAME, ASCII (a valid
+    // Latin-1 STRING) in the legacy WM_NAME for the rest.
+    std::string type, legacyType;
+    const std::string utf8 = textProperty(display.d, window, "_NET_WM_NAME", &type);
+    const std::string legacy = textProperty(display.d, window, "WM_NAME", &legacyType);
+    EXPECT_EQ(type, "UTF8_STRING");
+    EXPECT_EQ(utf8.rfind("Zelvar  \u00b7  DSP ", 0), 0u) << utf8;
+    EXPECT_EQ(legacyType, "STRING");
+    EXPECT_EQ(legacy.rfind("Zelvar  -  DSP ", 0), 0u) << legacy;
+    EXPECT_TRUE(std::all_of(legacy.begin(), legacy.end(), [](char c) { return c > 0 && c < 0x7f; })) << legacy;
     XWindowAttributes a{};
     XGetWindowAttributes(display.d, window, &a);
     EXPECT_EQ(a.width, 855);
