@@ -44,6 +44,7 @@ other_packages=(
   wine wine64                # its suite under Wine (the 64-bit loader; no wine32 needed)
   libstb-dev                 # PNG decoding and encoding for the Windows build's GDI back end (header-only)
   clang-format               # the layout check of changed C++ files (.clang-format)
+  pipewire pipewire-jack wireplumber  # zelvar-live's tests against a private PipeWire (through pw-jack)
 )
 
 case "${1:-}" in

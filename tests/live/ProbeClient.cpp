@@ -85,6 +85,11 @@ bool ProbeClient::connectTo(const std::string& zelvar)
     return true;
 }
 
+bool ProbeClient::link(const std::string& from, const std::string& to)
+{
+    return jack_connect(static_cast<jack_client_t*>(client_), from.c_str(), to.c_str()) == 0;
+}
+
 std::vector<std::string> ProbeClient::connections(const std::string& port) const
 {
     std::vector<std::string> out;

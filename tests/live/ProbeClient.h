@@ -28,6 +28,8 @@ public:
     // Connects our ports to zelvar-live's (client `zelvar`): play -> in,
     // out_L/out_R -> rec_L/rec_R, midi_out -> midi_in, loop_out -> loop_in.
     bool connectTo(const std::string& zelvar);
+    // Connects any two ports of the server.
+    bool link(const std::string& from, const std::string& to);
     int periodFrames() const;
     // The ports connected to the named port, sorted.
     std::vector<std::string> connections(const std::string& port) const;
