@@ -52,7 +52,9 @@ protected:
 
     void startServer(const std::vector<PipeWireNode>& nodes)
     {
-        server_ = std::make_unique<PipeWireServer>((folder_ / "pw").string(), nodes);
+        // A folder of its own each time: nothing of an earlier server's
+        // (its socket, a daemon still ending) is met.
+        server_ = std::make_unique<PipeWireServer>((folder_ / ("pw" + std::to_string(++servers_))).string(), nodes);
         ASSERT_TRUE(server_->ready()) << server_->log();
     }
 
@@ -89,15 +91,16 @@ protected:
     }
 
     fs::path folder_;
+    int servers_ = 0;
     std::unique_ptr<PipeWireServer> server_;
     std::unique_ptr<ChildProcess> live_;
 };
 
 TEST_F(LivePipeWireTest, ConnectsToAVirtualSourceAndPlaysThrough)
 {
-    startServer({kSink, kSource});
+    ASSERT_NO_FATAL_FAILURE(startServer({kSink, kSource}));
     // The graph's period, as `pw-jack -p 1024` sets it.
-    startLive({"--headless"}, {{"PIPEWIRE_QUANTUM", "1024/48000"}});
+    ASSERT_NO_FATAL_FAILURE(startLive({"--headless"}, {{"PIPEWIRE_QUANTUM", "1024/48000"}}));
     EXPECT_EQ(live_->errors().find("no capture port"), std::string::npos) << live_->errors();
 
     ProbeClient probe("default", "probe", 48000);
@@ -136,8 +139,8 @@ TEST_F(LivePipeWireTest, ConnectsToAVirtualSourceAndPlaysThrough)
 
 TEST_F(LivePipeWireTest, TheDaemonsDeathEndsWithStatus3AndTheStateSavedWithinTwoSeconds)
 {
-    startServer({kSink, kSource});
-    startLive({"--headless", "--preset", "2"});
+    ASSERT_NO_FATAL_FAILURE(startServer({kSink, kSource}));
+    ASSERT_NO_FATAL_FAILURE(startLive({"--headless", "--preset", "2"}));
     const auto killed = std::chrono::steady_clock::now();
     server_->killDaemon();
     int status = -100;
@@ -165,12 +168,14 @@ TEST_F(LivePipeWireTest, WithoutOneClearSourceItListsThePortsAndSaysHowToChoose)
     };
     for (const auto& c : cases)
     {
-        startServer(c.nodes);
-        startLive({"--headless"});
-        ProbeClient probe("default", "probe", 64);
-        ASSERT_TRUE(probe.ok());
-        EXPECT_EQ(connections(probe, "zelvar:out_L", {"Test Sink:playback_FL"}), Names{"Test Sink:playback_FL"});
-        EXPECT_EQ(probe.connections("zelvar:in"), Names{}) << c.problem;
+        ASSERT_NO_FATAL_FAILURE(startServer(c.nodes));
+        ASSERT_NO_FATAL_FAILURE(startLive({"--headless"}));
+        {
+            ProbeClient probe("default", "probe", 64);
+            ASSERT_TRUE(probe.ok());
+            EXPECT_EQ(connections(probe, "zelvar:out_L", {"Test Sink:playback_FL"}), Names{"Test Sink:playback_FL"});
+            EXPECT_EQ(probe.connections("zelvar:in"), Names{}) << c.problem;
+        }
         ASSERT_TRUE(waitUntil([&] { return live_->errors().find("--in PORT") != std::string::npos; },
                               std::chrono::seconds(5)));
         const std::string errors = live_->errors();

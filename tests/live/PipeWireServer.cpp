@@ -87,7 +87,11 @@ PipeWireServer::PipeWireServer(const std::string& folder, const std::vector<Pipe
     ::setenv("PIPEWIRE_RUNTIME_DIR", runtime.c_str(), 1);
     ::unsetenv("PIPEWIRE_REMOTE");
 
+    // WirePlumber gives the null nodes their ports; started before the
+    // daemon listens, it gives up at once.
     const std::string script = "cd \"$0\" || exit 1; pipewire & echo $! > pipewire.pid; "
+                               "i=0; while [ ! -S \"$XDG_RUNTIME_DIR/pipewire-0\" ] && [ $i -lt 400 ]; do "
+                               "sleep 0.05; i=$((i+1)); done; "
                                "wireplumber & echo $! > wireplumber.pid; wait";
     session_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-run-session", "--", "sh", "-c", script, folder},
