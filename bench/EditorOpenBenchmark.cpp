@@ -22,6 +22,29 @@ extern "C" Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 
 using namespace Steinberg;
 
+// The controller's editor, told the host's `scale` and opened in the
+// in-memory frame; nullptr, with the benchmark skipped, when a step fails.
+// `view` keeps it alive.
+static Sock2VST3::VST3EditorKV* openEditor(zelvar::host::PluginInstance& instance, double scale,
+                                           IPtr<IPlugView>& view, benchmark::State& state)
+{
+    view = instance.ok() ? owned(instance.controller()->createView("editor")) : nullptr;
+    auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
+    FUnknownPtr<IPlugViewContentScaleSupport> contentScale(view);
+    if (!editor || !contentScale)
+    {
+        state.SkipWithError("no editor");
+        return nullptr;
+    }
+    contentScale->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+    if (!editor->open(nullptr, VSTGUI::PlatformType::kNull))
+    {
+        state.SkipWithError("the editor did not open");
+        return nullptr;
+    }
+    return editor;
+}
+
 static void BM_EditorOpenAndFirstPaint(benchmark::State& state)
 {
     const double scale = static_cast<double>(state.range(0)) / 100.0;
@@ -34,20 +57,10 @@ static void BM_EditorOpenAndFirstPaint(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        IPtr<IPlugView> view = owned(instance.controller()->createView("editor"));
-        auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
-        FUnknownPtr<IPlugViewContentScaleSupport> contentScale(view);
-        if (!editor || !contentScale)
-        {
-            state.SkipWithError("no editor");
+        IPtr<IPlugView> view;
+        auto* editor = openEditor(instance, scale, view, state);
+        if (!editor)
             return;
-        }
-        contentScale->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
-        if (!editor->open(nullptr, VSTGUI::PlatformType::kNull))
-        {
-            state.SkipWithError("the editor did not open");
-            return;
-        }
         // The first paint, into a surface of the window's size as a
         // window's back buffer.
         const VSTGUI::CRect device = editor->getFrame()->getDeviceSize();
@@ -69,20 +82,10 @@ static void BM_EditorFullRepaint(benchmark::State& state)
     const double scale = static_cast<double>(state.range(0)) / 100.0;
     zelvar::host::Module module(&GetPluginFactory);
     zelvar::host::PluginInstance instance(module);
-    IPtr<IPlugView> view = instance.ok() ? owned(instance.controller()->createView("editor")) : nullptr;
-    auto* editor = dynamic_cast<Sock2VST3::VST3EditorKV*>(view.get());
-    FUnknownPtr<IPlugViewContentScaleSupport> contentScale(view);
-    if (!editor || !contentScale)
-    {
-        state.SkipWithError("no editor");
+    IPtr<IPlugView> view;
+    auto* editor = openEditor(instance, scale, view, state);
+    if (!editor)
         return;
-    }
-    contentScale->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
-    if (!editor->open(nullptr, VSTGUI::PlatformType::kNull))
-    {
-        state.SkipWithError("the editor did not open");
-        return;
-    }
     const VSTGUI::CRect device = editor->getFrame()->getDeviceSize();
     VSTGUI::COffscreenContext offscreen(static_cast<int32_t>(device.getWidth()), static_cast<int32_t>(device.getHeight()));
     offscreen.paintFrame(editor->getFrame());
